@@ -1,0 +1,34 @@
+#pragma once
+// The game: the nine windows, created hidden in their fixed order, with the
+// settings window as the main window. Every window gets the services and the
+// table of windows from here; nothing else is shared.
+
+#include "screens/forms.h"
+#include "toolkit/services.h"
+
+#include <array>
+
+namespace tk {
+class Form;
+}
+
+class Game {
+public:
+    explicit Game(tk::Services &services);
+    ~Game();
+    Game(const Game &) = delete;
+    Game &operator=(const Game &) = delete;
+
+    // Shows the main window, as the message loop does first.
+    void start();
+    // Stops what plays: the clips and the sound, before the process ends.
+    void release();
+
+    const Forms &forms() const { return forms_; }
+    // The nine windows in the order of creation.
+    std::array<tk::Form *, 9> windows() const;
+
+private:
+    tk::Services &services_;
+    Forms forms_;
+};

@@ -1,0 +1,33 @@
+// Die Velk! — start-up: the services, the nine windows, the message loop.
+
+#include "app/game.h"
+#include "toolkit/dispatcher.h"
+#include "toolkit/qt_platform.h"
+#include "toolkit/random.h"
+#include "toolkit/widgets.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("velk"));
+    QApplication::setWindowIcon(tk::gameIcon());
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    tk::QtTimerEngine timers;
+    tk::QtDialogs dialogs;
+    tk::QtMediaFactory media;
+    tk::QtSound sound;
+    tk::SystemClock clock;
+    tk::LcgRandom random(clock);
+    tk::QtProcess process;
+    tk::Dispatcher dispatcher(dialogs);
+    tk::Services services{timers, dialogs, media, sound, random, process, dispatcher};
+
+    Game game(services);
+    process.shutdown = [&game] { game.release(); };
+    game.start();
+    QApplication::exec();
+    return 0;
+}

@@ -1,0 +1,8 @@
+#!/bin/sh
+# Installs what is missing, builds, and starts the game in the folder that
+# holds its clips and sound.
+set -eu
+cd "$(dirname "$0")"
+./tools/setup.sh
+cd media
+exec ../build/velk

@@ -1,0 +1,34 @@
+#include "screens/aufgabe.h"
+#include "components/zahlbox.h"
+#include "screens/texts.h"
+#include "toolkit/convert.h"
+#include "toolkit/services.h"
+#include "toolkit/widgets.h"
+
+void pruefeAntwort(int &key, TZahlbox &box, const tk::Label &los, tk::Dialogs &dialogs,
+                   const std::function<void()> &richtig)
+{
+    if (key != kVkReturn)
+        return;
+    key = 0;
+    if (!box.text().isEmpty() && tk::StrToInt(box.text()) == los.tag())
+        richtig();
+    // After a right answer the box is empty, so this only acts on a wrong one.
+    if (!box.text().isEmpty() && tk::StrToInt(box.text()) != los.tag()) {
+        dialogs.message(kFehler);
+        box.clear();
+    }
+}
+
+void dreierAufgabe(tk::Random &random, int rangeA, int rangeB, tk::Label &los)
+{
+    random.randomize();
+    int a, b, c;
+    do {
+        a = random.draw(rangeA);
+        b = random.draw(rangeB);
+        c = random.draw(rangeA / 2);
+    } while (a - b + c < 0);
+    los.setText(QStringLiteral("%1 - %2 + %3 =").arg(a).arg(b).arg(c));
+    los.setTag(a - b + c);
+}

@@ -1,0 +1,26 @@
+#pragma once
+// What the three levels share about tasks and answers.
+
+#include <QString>
+#include <functional>
+
+class TZahlbox;
+namespace tk {
+class Dialogs;
+class Label;
+class Random;
+}
+
+// The answer check on a key release in the answer box. On Enter (key 13) the
+// key is consumed; then the right-answer test runs (a non-empty text that
+// converts to the task's expected answer calls richtig), then the wrong-answer
+// test (a non-empty text that converts to anything else shows "Fehler!" and
+// empties the box). A text that does not convert fails with the conversion's
+// message and ends the check.
+void pruefeAntwort(int &key, TZahlbox &box, const tk::Label &los, tk::Dialogs &dialogs,
+                   const std::function<void()> &richtig);
+
+// A task a - b + c = with a from 0..rangeA-1, b from 0..rangeB-1 and c from
+// 0..rangeA/2-1, drawn again until the answer is not negative. Reseeds first.
+// Writes the text into the label and the answer into its Tag.
+void dreierAufgabe(tk::Random &random, int rangeA, int rangeB, tk::Label &los);

@@ -1,0 +1,10 @@
+#pragma once
+// An empty window that is created with the others and never shown.
+
+#include "toolkit/form.h"
+
+class TForm9 : public tk::Form {
+    Q_OBJECT
+public:
+    explicit TForm9(tk::Services &services);
+};

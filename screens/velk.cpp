@@ -1,0 +1,133 @@
+#include "screens/velk.h"
+#include "screens/texts.h"
+#include "screens/velkh.h"
+#include "toolkit/frame.h"
+#include "toolkit/widgets.h"
+
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace {
+
+const QColor kOcker(124, 85, 3);
+const QColor kOliv(128, 128, 0);
+
+QPushButton *glyphButton(QWidget *parent, const QString &caption, const QString &glyph, QRect place)
+{
+    auto *button = new QPushButton(QIcon(glyph), caption, parent);
+    button->setGeometry(place);
+    button->setFont(tk::sansFont());
+    tk::setTextColour(button, kOliv);
+    button->setAutoDefault(false);
+    return button;
+}
+
+QRadioButton *difficulty(QWidget *parent, const QString &caption, int tag, QRect place)
+{
+    auto *button = new QRadioButton(caption, parent);
+    button->setGeometry(place);
+    button->setProperty("Tag", tag);
+    return button;
+}
+
+} // namespace
+
+TForm1::TForm1(tk::Services &services, Forms &forms) : tk::Form(services), forms_(forms)
+{
+    setWindowTitle(QStringLiteral("Einstellungen"));
+    setFont(tk::sansFont());
+    tk::setGround(this, kOcker);
+    move(192, 107);
+    resize(tk::clientOfOuter(360, 248));
+
+    Image1 = new tk::Picture(this);
+    Image1->setGeometry(208, 8, 78, 101);
+    Image1->setPicture(tk::loadPicture(QStringLiteral(":/assets/ghost.png"), true), false);
+    Image1->setAccessibleName(QStringLiteral("Velkgespenst"));
+    Image1->onClick = [this] { dispatch([this] { Image1Click(); }); };
+
+    Label1 = new tk::Label(QStringLiteral("Manchmal kommt ein Velkgespenst. Es erschreckt die "
+                                          "Aufgaben so, daß sie sich verändern."),
+                           this);
+    Label1->setGeometry(24, 40, 177, 41);
+    Label1->setWordWrap(true);
+    Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    Label3 = new tk::Label(QStringLiteral("Schwierigkeitsgrade:"), this);
+    Label3->move(8, 152);
+    Label3->adjustSize();
+
+    BitBtn1 = glyphButton(this, QStringLiteral("OK"), QStringLiteral(":/assets/ok.xpm"), {56, 192, 81, 25});
+    BitBtn1->setDefault(true);
+    BitBtn2 = glyphButton(this, QStringLiteral("Abbrechen"), QStringLiteral(":/assets/cancel.xpm"),
+                          {200, 192, 83, 25});
+
+    RB1 = difficulty(this, QStringLiteral("Leicht"), 30, {108, 152, 54, 17});
+    RB2 = difficulty(this, QStringLiteral("schwer"), 100, {168, 152, 58, 17});
+    RB3 = difficulty(this, QStringLiteral("Unmöglich"), 200, {232, 152, 113, 17});
+    RB2->setChecked(true);
+
+    setTabOrder(BitBtn1, BitBtn2);
+    setTabOrder(BitBtn2, RB1);
+    setTabOrder(RB1, RB2);
+    setTabOrder(RB2, RB3);
+    BitBtn1->setFocus();
+
+    onClick(BitBtn1, [this] { BitBtn1Click(); });
+    onClick(BitBtn2, [this] { BitBtn2Click(); });
+    for (QRadioButton *rb : {RB1, RB2, RB3})
+        connect(rb, &QRadioButton::toggled, this, [this, rb](bool checked) {
+            if (checked)
+                dispatch([this, rb] { RB2Click(rb); });
+        });
+}
+
+void TForm1::RB2Click(QRadioButton *sender)
+{
+    TNotiz &notiz = forms_.Form2->Notiz1;
+    const int tag = sender->property("Tag").toInt();
+    notiz.Integer1 = tag;
+    notiz.Integer2 = tag - 4;
+    const bool gespenst = sender == RB2 || sender == RB3;
+    Label1->setVisible(gespenst);
+    Image1->setVisible(gespenst);
+    notiz.Byte1 = gespenst ? kGespenstAn : 0;
+}
+
+void TForm1::Image1Click()
+{
+    services().sound.playSync(kGespenstSound);
+}
+
+void TForm1::BitBtn1Click()
+{
+    forms_.Form2->Timer1.setEnabled(true);
+    forms_.Form2->Show();
+    Hide();
+}
+
+void TForm1::BitBtn2Click()
+{
+    Close();
+}
+
+void TForm1::keyPressEvent(QKeyEvent *event)
+{
+    // Enter presses the focused button, or else the default one; Escape
+    // presses the cancel button.
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (auto *focused = qobject_cast<QPushButton *>(focusWidget()))
+            focused->click();
+        else
+            BitBtn1->click();
+        return;
+    case Qt::Key_Escape:
+        BitBtn2->click();
+        return;
+    default:
+        tk::Form::keyPressEvent(event);
+    }
+}

@@ -1,0 +1,158 @@
+#include "screens/velkh.h"
+#include "components/zahlbox.h"
+#include "screens/aufgabe.h"
+#include "screens/film.h"
+#include "screens/texts.h"
+#include "toolkit/widgets.h"
+
+#include <QFontMetrics>
+
+namespace {
+
+const QColor kAqua(128, 255, 255);
+const QColor kGruen(0, 128, 0);
+constexpr int kGoTagUebergabe = 30; // Go.Tag while the hand-over closes this window
+
+} // namespace
+
+TForm2::TForm2(tk::Services &services, Forms &forms)
+    : tk::Form(services)
+    , Timer1(services, 10000, [this] { Timer1Timer(); })
+    , Timer2(services, 10000, [this] { Timer2Timer(); })
+    , Go(services, 200, [this] { GoTimer(); })
+    , forms_(forms)
+{
+    Notiz1.Color1 = 0xC0C0C0; // silver
+    Notiz1.Integer1 = 100;
+    Notiz1.Integer2 = 96;
+    Notiz1.Byte1 = kGespenstAn;
+
+    setWindowTitle(QString());
+    setFont(tk::sansFont());
+    tk::setGround(this, kAqua);
+    // Shown at the top left of the screen; the window refuses every change of
+    // its size.
+    move(0, 0);
+    setFixedSize(640, 456);
+
+    Image1 = new tk::Picture(this);
+    Image1->setGeometry(0, -7, 640, 468);
+    Image1->setPicture(tk::loadPicture(QStringLiteral(":/assets/castle.png"), true), true);
+
+    Los = new tk::Label(QStringLiteral("0 + 0 = 0"), this);
+    Los->setFont(tk::monoFont(19, false, true));
+    Los->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    // The longest task must show whole; the label grows to the left from its
+    // right edge, which meets the answer box.
+    const int breite = std::max(111, QFontMetrics(Los->font()).horizontalAdvance(QStringLiteral("000 - 000 =")) + 2);
+    Los->setGeometry(std::max(0, 16 + 111 - breite), 409, breite, 23);
+
+    Image2 = new tk::Picture(this);
+    Image2->setGeometry(216, 96, 78, 101);
+    Image2->setPicture(tk::loadPicture(QStringLiteral(":/assets/ghost.png"), true), true);
+    Image2->setAccessibleName(QStringLiteral("Velkgespenst"));
+    Image2->hide();
+
+    Pun = new tk::Gauge(this);
+    Pun->setGeometry(36, 141, 119, 8);
+    Pun->setColours(Qt::black, QColor(128, 128, 128));
+    Pun->setMaximum(15);
+    Pun->setValue(0);
+    Pun->setAccessibleName(QStringLiteral("Punkte"));
+
+    Label1 = new tk::Label(QStringLiteral("Punkte:"), this);
+    Label1->move(40, 112);
+    tk::setTextColour(Label1, Qt::white);
+    Label1->adjustSize();
+
+    SpeedButton2 = new tk::SpeedButton(this);
+    SpeedButton2->setText(QStringLiteral("Passwort"));
+    SpeedButton2->setGeometry(344, 352, 65, 17);
+    tk::setTextColour(SpeedButton2, kGruen);
+    onClick(SpeedButton2, [this] { SpeedButton2Click(); });
+
+    Los2 = new TZahlbox(this);
+    Los2->setGeometry(128, 400, 121, 35);
+    Los2->setFont(tk::monoFont(27, true, true));
+    Los2->setAccessibleName(QStringLiteral("Antwort"));
+    Los2->onKeyUp = [this](int &key) { dispatch([this, &key] { Los2KeyUp(key); }); };
+    Los2->setFocus();
+}
+
+void TForm2::FormShow()
+{
+    bereichA_ = Notiz1.Integer1;
+    bereichB_ = Notiz1.Integer2;
+    Pun->setMaximum(bereichA_ >> 1);
+    Rechnen();
+}
+
+void TForm2::Rechnen()
+{
+    tk::Random &random = services().random;
+    random.randomize();
+    int a, b;
+    do {
+        a = random.draw(bereichA_);
+        b = random.draw(bereichB_);
+    } while (b > a);
+    Los->setText(QStringLiteral("%1 - %2 =").arg(a).arg(b));
+    Los->setTag(a - b);
+}
+
+void TForm2::Los2KeyUp(int &key)
+{
+    pruefeAntwort(key, *Los2, *Los, services().dialogs, [this] {
+        ++richtige_;
+        Pun->setValue(richtige_);
+        Los2->clear();
+        services().dialogs.message(kRichtig);
+        if ((bereichA_ >> 1) == richtige_) {
+            services().dialogs.message(kNaechsteLevel);
+            Los2->setEnabled(false);
+            Go.setEnabled(true);
+        }
+        Rechnen();
+    });
+}
+
+void TForm2::Timer1Timer()
+{
+    if (Notiz1.Byte1 != kGespenstAn)
+        return;
+    tk::Random &random = services().random;
+    random.randomize();
+    const int n = bereichA_ == 100 ? 400 : 200;
+    if (random.draw(n) >= 5)
+        return;
+    Image2->show();
+    Timer2.setEnabled(true);
+    services().sound.playLoop(kGespenstSound);
+    Rechnen();
+}
+
+void TForm2::Timer2Timer()
+{
+    Rechnen();
+    services().sound.stop();
+    Image2->hide();
+}
+
+void TForm2::SpeedButton2Click()
+{
+    if (services().dialogs.input(kPasswortTitel, kPasswortFrage, QString()) == kPasswortLevel2)
+        Go.setEnabled(true);
+}
+
+void TForm2::GoTimer()
+{
+    Go.setTag(kGoTagUebergabe);
+    forms_.Form3->Show();
+    Close();
+}
+
+void TForm2::FormClose()
+{
+    if (Go.tag() != kGoTagUebergabe)
+        services().process.endNow();
+}

@@ -1,0 +1,163 @@
+#include "tests/support/fakes.h"
+
+#include <QWidget>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace fake {
+
+struct Timers::Slot : tk::TimerSlot {
+    Slot(Timers &engine, std::function<void()> tick) : engine(engine), tick(std::move(tick))
+    {
+        engine.slots_.push_back(this);
+    }
+    ~Slot() override { std::erase(engine.slots_, this); }
+    void start(int ms) override
+    {
+        interval = ms;
+        due = engine.now_ + ms;
+        order = ++engine.order_;
+        running = true;
+    }
+    void stop() override { running = false; }
+
+    Timers &engine;
+    std::function<void()> tick;
+    int interval = 0;
+    qint64 due = 0;
+    qint64 order = 0;
+    bool running = false;
+};
+
+std::unique_ptr<tk::TimerSlot> Timers::create(std::function<void()> onTick)
+{
+    return std::make_unique<Slot>(*this, std::move(onTick));
+}
+
+int Timers::running() const
+{
+    return static_cast<int>(std::count_if(slots_.begin(), slots_.end(), [](Slot *s) { return s->running; }));
+}
+
+void Timers::advance(qint64 ms)
+{
+    const qint64 target = now_ + ms;
+    for (;;) {
+        Slot *next = nullptr;
+        for (Slot *s : slots_)
+            if (s->running && s->due <= target
+                && (!next || s->due < next->due || (s->due == next->due && s->order < next->order)))
+                next = s;
+        if (!next)
+            break;
+        now_ = next->due;
+        next->due += next->interval;
+        next->order = ++order_;
+        next->tick();
+    }
+    now_ = std::max(now_, target);
+}
+
+QString Dialogs::run(const Box &box)
+{
+    shown.push_back(box);
+    QString result = box.defaultText;
+    if (!script_.empty()) {
+        Handler handler = std::move(script_.front());
+        script_.pop_front();
+        ++open;
+        try {
+            result = handler(box);
+        } catch (...) {
+            --open;
+            throw;
+        }
+        --open;
+    }
+    return result;
+}
+
+void Dialogs::message(const QString &text)
+{
+    run({Box::Message, QStringLiteral("Die Velk!"), text, {}});
+}
+
+QString Dialogs::input(const QString &caption, const QString &prompt, const QString &defaultText)
+{
+    return run({Box::Input, caption, prompt, defaultText});
+}
+
+void Dialogs::error(const QString &text)
+{
+    run({Box::Error, QStringLiteral("Die Velk!"), text, {}});
+}
+
+void Dialogs::answerInput(const QString &text)
+{
+    whenBox([text](const Box &) { return text; });
+}
+
+QStringList Dialogs::texts() const
+{
+    QStringList list;
+    for (const Box &box : shown)
+        list << box.text;
+    return list;
+}
+
+namespace {
+
+class Player : public tk::MediaPlayer {
+public:
+    explicit Player(Media &media) : media_(media) {}
+    void setFileName(const QString &name) override { name_ = name; }
+    QString fileName() const override { return name_; }
+    void open() override
+    {
+        media_.log << QStringLiteral("open ") + name_;
+        if (media_.onOpen)
+            media_.onOpen(name_);
+        open_ = false;
+        if (auto it = media_.failing.find(name_); it != media_.failing.end())
+            throw tk::Failure(it->second);
+        open_ = true;
+    }
+    bool isOpen() const override { return open_; }
+    void setDisplay(QWidget *window) override
+    {
+        media_.log << QStringLiteral("display %1").arg(window ? window->objectName() : QStringLiteral("-"));
+    }
+    void setDisplayRect(const QRect &r) override
+    {
+        media_.log << QStringLiteral("rect %1,%2,%3,%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    }
+    void play() override { media_.log << QStringLiteral("play ") + name_; }
+    void stop() override { media_.log << (open_ ? QStringLiteral("stop ") : QStringLiteral("stop (not open) ")) + name_; }
+
+private:
+    Media &media_;
+    QString name_;
+    bool open_ = false;
+};
+
+} // namespace
+
+std::unique_ptr<tk::MediaPlayer> Media::create()
+{
+    return std::make_unique<Player>(*this);
+}
+
+int Random::draw(int n)
+{
+    asked.push_back(n);
+    if (queued.empty())
+        return lcg_.draw(n);
+    const int value = queued.front();
+    queued.pop_front();
+    if (n > 0 && (value < 0 || value >= n))
+        throw std::logic_error("queued draw out of range");
+    return value;
+}
+
+} // namespace fake

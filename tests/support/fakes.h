@@ -1,0 +1,121 @@
+#pragma once
+// Test doubles for the desktop services: virtual time, scripted boxes,
+// recorded media and sound, a controlled random draw and an observable end.
+
+#include "toolkit/random.h"
+#include "toolkit/services.h"
+
+#include <QRect>
+#include <QStringList>
+
+#include <deque>
+#include <map>
+#include <vector>
+
+namespace fake {
+
+// Timers on a virtual clock: advance() fires every due tick in time order,
+// each handler running to its end before the next tick.
+class Timers : public tk::TimerEngine {
+public:
+    std::unique_ptr<tk::TimerSlot> create(std::function<void()> onTick) override;
+    void advance(qint64 ms);
+    qint64 now() const { return now_; }
+    int running() const;
+
+    struct Slot;
+
+private:
+    friend struct Slot;
+    std::vector<Slot *> slots_;
+    qint64 now_ = 0;
+    qint64 order_ = 0;
+};
+
+struct Box {
+    enum Kind { Message, Input, Error } kind;
+    QString caption;
+    QString text;
+    QString defaultText;
+};
+
+// Modal boxes that a test answers. Every box is recorded; a handler queued
+// with whenBox runs while the next box is open (timers may tick inside it)
+// and returns the text an input box gives back.
+class Dialogs : public tk::Dialogs {
+public:
+    using Handler = std::function<QString(const Box &)>;
+    void message(const QString &text) override;
+    QString input(const QString &caption, const QString &prompt, const QString &defaultText) override;
+    void error(const QString &text) override;
+
+    void whenBox(Handler handler) { script_.push_back(std::move(handler)); }
+    // Answers the next input box with text.
+    void answerInput(const QString &text);
+
+    std::vector<Box> shown;
+    QStringList texts() const;
+    int open = 0; // boxes open right now
+
+private:
+    QString run(const Box &box);
+    std::deque<Handler> script_;
+};
+
+// Records what the windows ask of their players, in one shared log.
+class Media : public tk::MediaFactory {
+public:
+    std::unique_ptr<tk::MediaPlayer> create() override;
+    QStringList log;
+    // Clips whose open fails, with the message.
+    std::map<QString, QString> failing;
+    // Snapshot taken at each open: the process's visible windows etc.
+    std::function<void(const QString &)> onOpen;
+};
+
+class Sound : public tk::Sound {
+public:
+    void playSync(const QString &name) override { log << QStringLiteral("sync ") + name; }
+    void playLoop(const QString &name) override { log << QStringLiteral("loop ") + name; }
+    void stop() override { log << QStringLiteral("stop"); }
+    QStringList log;
+};
+
+class Clock : public tk::Clock {
+public:
+    int msecsOfDay() const override { return ms; }
+    int ms = 12345;
+};
+
+// The game's own generator on a fake clock, unless draws are queued: then
+// each draw takes the next queued value. Every n asked for is recorded.
+class Random : public tk::Random {
+public:
+    explicit Random(const tk::Clock &clock) : lcg_(clock) {}
+    void randomize() override
+    {
+        ++reseeds;
+        lcg_.randomize();
+    }
+    int draw(int n) override;
+    std::deque<int> queued;
+    std::vector<int> asked;
+    int reseeds = 0;
+
+private:
+    tk::LcgRandom lcg_;
+};
+
+class Process : public tk::Process {
+public:
+    void terminate() override { terminated = true; }
+    [[noreturn]] void endNow() override
+    {
+        ended = true;
+        throw tk::Halt{};
+    }
+    bool terminated = false;
+    bool ended = false;
+};
+
+} // namespace fake

@@ -1,0 +1,489 @@
+// The Qt Multimedia services on the real back end, without a sound card:
+// clips open or fail at once, their frames land in the display rectangle,
+// and sounds that cannot play are silence.
+
+#include "toolkit/qt_media.h"
+#include "toolkit/qt_sound.h"
+
+#include <QAudioDevice>
+#include <QBuffer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QMediaDevices>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+#include <QtEndian>
+
+#include <optional>
+
+namespace {
+
+const QColor ground(45, 45, 45);
+const QColor red(220, 0, 0);
+const QColor blue(0, 0, 220);
+
+QByteArray le32(quint32 v)
+{
+    char b[4];
+    qToLittleEndian(v, b);
+    return QByteArray(b, 4);
+}
+
+QByteArray le16(quint16 v)
+{
+    char b[2];
+    qToLittleEndian(v, b);
+    return QByteArray(b, 2);
+}
+
+QByteArray chunk(const QByteArray &id, const QByteArray &data)
+{
+    QByteArray out = id + le32(quint32(data.size())) + data;
+    if (data.size() & 1)
+        out += '\0';
+    return out;
+}
+
+QByteArray list(const QByteArray &type, const QByteArray &body)
+{
+    return chunk("LIST", type + body);
+}
+
+// A Motion JPEG AVI without sound, one JPEG per picture, so a test knows
+// every frame it will see.
+QByteArray mjpegAvi(const QList<QImage> &pictures, int fps)
+{
+    const quint32 w = quint32(pictures.first().width());
+    const quint32 h = quint32(pictures.first().height());
+    const quint32 n = quint32(pictures.size());
+
+    QByteArray avih;
+    for (quint32 v : {1000000u / quint32(fps), 0u, 0u, 0x10u /* has index */, n, 0u, 1u, 0u,
+                      w, h, 0u, 0u, 0u, 0u})
+        avih += le32(v);
+    QByteArray strh = QByteArray("vids") + "MJPG" + le32(0) + le16(0) + le16(0);
+    for (quint32 v : {0u, 1u, quint32(fps), 0u, n, 0u, 0xFFFFFFFFu, 0u})
+        strh += le32(v);
+    strh += le16(0) + le16(0) + le16(quint16(w)) + le16(quint16(h));
+    QByteArray strf = le32(40) + le32(w) + le32(h) + le16(1) + le16(24) + "MJPG"
+        + le32(w * h * 3) + le32(0) + le32(0) + le32(0) + le32(0);
+
+    QByteArray frames, index;
+    for (const QImage &picture : pictures) {
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "JPG", 95);
+        index += QByteArray("00dc") + le32(0x10 /* key frame */)
+            + le32(quint32(4 + frames.size())) + le32(quint32(jpeg.size()));
+        frames += chunk("00dc", jpeg);
+    }
+
+    const QByteArray body = list("hdrl", chunk("avih", avih)
+                                     + list("strl", chunk("strh", strh) + chunk("strf", strf)))
+        + list("movi", frames) + chunk("idx1", index);
+    return chunk("RIFF", "AVI " + body);
+}
+
+QImage solid(const QColor &colour)
+{
+    QImage picture(80, 60, QImage::Format_RGB32);
+    picture.fill(colour);
+    return picture;
+}
+
+// A canonical PCM WAV header and its samples, with room for extra chunks
+// before "fmt " and before "data", and a data size that may lie.
+QByteArray wav(int rate, int channels, int bits, int sampleBytes,
+               const QByteArray &beforeFmt = {}, const QByteArray &beforeData = {},
+               std::optional<quint32> claimedDataSize = {})
+{
+    const int blockAlign = channels * bits / 8;
+    const QByteArray fmt = le16(1) + le16(quint16(channels)) + le32(quint32(rate))
+        + le32(quint32(rate * blockAlign)) + le16(quint16(blockAlign)) + le16(quint16(bits));
+    const QByteArray samples(sampleBytes, '\0');
+    QByteArray data = QByteArray("data") + le32(claimedDataSize.value_or(quint32(sampleBytes)))
+        + samples;
+    const QByteArray body = "WAVE" + beforeFmt + chunk("fmt ", fmt) + beforeData + data;
+    return "RIFF" + le32(quint32(body.size())) + body;
+}
+
+bool near(QRgb pixel, const QColor &colour)
+{
+    return qAbs(qRed(pixel) - colour.red()) < 40 && qAbs(qGreen(pixel) - colour.green()) < 40
+        && qAbs(qBlue(pixel) - colour.blue()) < 40;
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// A window on the dark ground of the cut-scene screens.
+std::unique_ptr<QWidget> darkWindow(QSize size)
+{
+    auto window = std::make_unique<QWidget>();
+    QPalette palette = window->palette();
+    palette.setColor(QPalette::Window, ground);
+    window->setPalette(palette);
+    window->setAutoFillBackground(true);
+    window->resize(size);
+    window->show();
+    return window;
+}
+
+QImage shot(QWidget &window)
+{
+    return window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// Every pixel of the rectangle's edges and centre has the colour.
+bool filled(const QImage &image, const QRect &rect, const QColor &colour)
+{
+    for (const QPoint &p : {rect.topLeft(), rect.topRight(), rect.bottomLeft(),
+                            rect.bottomRight(), rect.center()})
+        if (!near(image.pixel(p), colour))
+            return false;
+    return true;
+}
+
+// The pixels right around the rectangle and in the window's far corner are
+// still the window ground.
+bool untouchedAround(const QImage &image, const QRect &rect)
+{
+    const QRect ring = rect.adjusted(-1, -1, 1, 1);
+    for (const QPoint &p : {ring.topLeft(), ring.bottomRight(), QPoint(ring.left(), rect.center().y()),
+                            QPoint(ring.right(), rect.center().y()),
+                            QPoint(rect.center().x(), ring.top()),
+                            QPoint(rect.center().x(), ring.bottom()),
+                            QPoint(image.width() - 1, image.height() - 1)})
+        if (image.pixel(p) != ground.rgb())
+            return false;
+    return true;
+}
+
+bool anyPixelOtherThanGround(const QImage &image, const QRect &rect)
+{
+    for (int y = rect.top(); y <= rect.bottom(); y += 4)
+        for (int x = rect.left(); x <= rect.right(); x += 4)
+            if (image.pixel(x, y) != ground.rgb())
+                return true;
+    return false;
+}
+
+const int frameWaitMs = 10000;
+
+} // namespace
+
+class TestQtMedia : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void framesAreDrawnScaledIntoTheRectangle();
+    void realClipIsDrawnIntoItsRectangle();
+    void openFailsAtOnceWithItsMessage_data();
+    void openFailsAtOnceWithItsMessage();
+    void failedOpenClosesTheClipBefore();
+    void nothingHappensWithoutAnOpenClip();
+    void playAtTheEndRewinds();
+    void stopKeepsTheClipAndItsLastFrame();
+    void playerOutlivingItsWindowReleasesCleanly();
+
+    void wavLength_data();
+    void wavLength();
+    void unplayableSoundsAreSilentAndPrompt_data();
+    void unplayableSoundsAreSilentAndPrompt();
+    void playSyncLastsTheSoundOrNothingWithoutADevice();
+    void loopStopsOnStopAndOnTheNextSound();
+
+private:
+    QTemporaryDir dir_;
+    QString previousDir_;
+    tk::QtMediaFactory factory_;
+};
+
+void TestQtMedia::initTestCase()
+{
+    QVERIFY(dir_.isValid());
+    QList<QImage> redThenBlue(6, solid(red));
+    redThenBlue += QList<QImage>(6, solid(blue));
+    QVERIFY(writeFile(dir_.filePath("rotblau.avi"), mjpegAvi(redThenBlue, 10)));
+    QVERIFY(writeFile(dir_.filePath("rot.avi"), mjpegAvi(QList<QImage>(30, solid(red)), 10)));
+
+    QByteArray noise(64 * 1024, '\0');
+    QRandomGenerator gen(7);
+    for (char &c : noise)
+        c = char(gen.bounded(256));
+    QVERIFY(writeFile(dir_.filePath("rauschen.avi"), noise));
+    QVERIFY(writeFile(dir_.filePath("rauschen.wav"), noise));
+    QVERIFY(writeFile(dir_.filePath("text.avi"), "Das ist kein Film.\n"));
+    QVERIFY(QDir(dir_.path()).mkdir("ordner.avi"));
+    QVERIFY(QDir(dir_.path()).mkdir("ordner.wav"));
+    QVERIFY(writeFile(dir_.filePath("piep.wav"), wav(22050, 1, 16, 22050 * 2 * 6 / 10)));
+
+    // The game opens its files by names relative to the current directory.
+    previousDir_ = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir_.path()));
+}
+
+void TestQtMedia::cleanupTestCase()
+{
+    QDir::setCurrent(previousDir_);
+}
+
+void TestQtMedia::framesAreDrawnScaledIntoTheRectangle()
+{
+    auto window = darkWindow({300, 250});
+    const QRect rect(20, 30, 160, 120); // twice the clip's 80 x 60
+    auto player = factory_.create();
+    player->setFileName("rot.avi");
+    player->open();
+    QVERIFY(player->isOpen());
+    player->setDisplay(window.get());
+    player->setDisplayRect(rect);
+    player->play();
+
+    QTRY_VERIFY_WITH_TIMEOUT(filled(shot(*window), rect, red), frameWaitMs);
+    QVERIFY(untouchedAround(shot(*window), rect));
+
+    // Resizing the window moves neither the picture nor its edges.
+    window->resize(420, 380);
+    const QImage after = shot(*window);
+    QVERIFY(filled(after, rect, red));
+    QVERIFY(untouchedAround(after, rect));
+}
+
+void TestQtMedia::realClipIsDrawnIntoItsRectangle()
+{
+    // The first next-level screen's clip in its rectangle.
+    const QString clip = QStringLiteral(VELK_MEDIA_DIR "/1.avi");
+    QVERIFY2(QFile::exists(clip), qPrintable(clip + " is missing"));
+    auto window = darkWindow({249, 221});
+    const QRect rect(10, 10, 200, 200);
+    auto player = factory_.create();
+    player->setFileName(clip);
+    player->open();
+    player->setDisplay(window.get());
+    player->setDisplayRect(rect);
+    player->play();
+
+    QTRY_VERIFY_WITH_TIMEOUT(anyPixelOtherThanGround(shot(*window), rect), frameWaitMs);
+    QVERIFY(untouchedAround(shot(*window), rect));
+}
+
+void TestQtMedia::openFailsAtOnceWithItsMessage_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("missing") << "fehlt.avi" << tk::mediatext::notFound;
+    QTest::newRow("missing folder") << "fehlt/1.avi" << tk::mediatext::notFound;
+    QTest::newRow("no name") << "" << tk::mediatext::notFound;
+    QTest::newRow("a folder") << "ordner.avi" << tk::mediatext::notReadable;
+    QTest::newRow("random bytes") << "rauschen.avi" << tk::mediatext::notDecodable;
+    QTest::newRow("a text") << "text.avi" << tk::mediatext::notDecodable;
+}
+
+void TestQtMedia::openFailsAtOnceWithItsMessage()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, message);
+    auto player = factory_.create();
+    player->setFileName(name);
+    QCOMPARE(player->fileName(), name);
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        player->open();
+        QFAIL("open succeeded");
+    } catch (const tk::Failure &failure) {
+        QCOMPARE(failure.message(), message);
+    }
+    QVERIFY2(clock.elapsed() < tk::QtMediaPlayer::openTimeoutMs, "open waited for its timeout");
+    QVERIFY(!player->isOpen());
+}
+
+void TestQtMedia::failedOpenClosesTheClipBefore()
+{
+    auto window = darkWindow({200, 150});
+    const QRect rect(10, 10, 80, 60);
+    auto player = factory_.create();
+    player->setFileName("rot.avi");
+    player->open();
+    player->setDisplay(window.get());
+    player->setDisplayRect(rect);
+    player->play();
+    QTRY_VERIFY_WITH_TIMEOUT(filled(shot(*window), rect, red), frameWaitMs);
+
+    player->setFileName("fehlt.avi");
+    QVERIFY_THROWS_EXCEPTION(tk::Failure, player->open());
+    QVERIFY(!player->isOpen());
+    QVERIFY(filled(shot(*window), rect, ground));
+    player->stop(); // no clip any more: nothing happens
+}
+
+void TestQtMedia::nothingHappensWithoutAnOpenClip()
+{
+    auto window = darkWindow({200, 150});
+    auto player = factory_.create();
+    player->setDisplay(window.get());
+    player->setDisplayRect({10, 10, 80, 60});
+    player->stop();
+    player->play();
+    QVERIFY(!player->isOpen());
+    QVERIFY(window->findChildren<QWidget *>().isEmpty());
+}
+
+void TestQtMedia::playAtTheEndRewinds()
+{
+    auto window = darkWindow({200, 150});
+    const QRect rect(10, 10, 80, 60);
+    auto player = factory_.create();
+    player->setFileName("rotblau.avi");
+    player->open();
+    player->setDisplay(window.get());
+    player->setDisplayRect(rect);
+    player->play();
+    QTRY_VERIFY_WITH_TIMEOUT(filled(shot(*window), rect, blue), frameWaitMs);
+
+    // The blue half ends the clip: once it has ended, play starts it from the
+    // red beginning again. Until then play only goes on playing.
+    QTRY_VERIFY_WITH_TIMEOUT((player->play(), filled(shot(*window), rect, red)), frameWaitMs);
+}
+
+void TestQtMedia::stopKeepsTheClipAndItsLastFrame()
+{
+    auto window = darkWindow({200, 150});
+    const QRect rect(10, 10, 80, 60);
+    auto player = factory_.create();
+    player->setFileName("rot.avi");
+    player->open();
+    player->setDisplay(window.get());
+    player->setDisplayRect(rect);
+    QVERIFY(filled(shot(*window), rect, ground)); // nothing drawn before playback
+    player->play();
+    QTRY_VERIFY_WITH_TIMEOUT(filled(shot(*window), rect, red), frameWaitMs);
+    player->stop();
+    player->stop();
+    QVERIFY(player->isOpen());
+    QVERIFY(filled(shot(*window), rect, red));
+}
+
+void TestQtMedia::playerOutlivingItsWindowReleasesCleanly()
+{
+    auto window = darkWindow({200, 150});
+    auto player = factory_.create();
+    player->setFileName("rot.avi");
+    player->open();
+    player->setDisplay(window.get());
+    player->setDisplayRect({10, 10, 80, 60});
+    player->play();
+    QTRY_VERIFY_WITH_TIMEOUT(!window->findChildren<QWidget *>().isEmpty(), frameWaitMs);
+
+    window.reset();
+    player->stop();
+    player->setDisplayRect({0, 0, 10, 10});
+    player.reset();
+
+    // And the other way round: the player goes first and takes its picture along.
+    window = darkWindow({200, 150});
+    player = factory_.create();
+    player->setFileName("rot.avi");
+    player->open();
+    player->setDisplay(window.get());
+    player->setDisplayRect({10, 10, 80, 60});
+    player->play();
+    player.reset();
+    QVERIFY(window->findChildren<QWidget *>().isEmpty());
+}
+
+void TestQtMedia::wavLength_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<qint64>("ms");
+    const QByteArray info = chunk("LIST", "INFOISFT" + chunk("x", "abc")); // odd size: padded
+    QTest::newRow("mono 16 bit") << wav(22050, 1, 16, 22050 * 2 / 2) << qint64(500);
+    QTest::newRow("stereo 8 bit") << wav(8000, 2, 8, 8000 * 2 * 3) << qint64(3000);
+    QTest::newRow("chunk before fmt") << wav(11025, 1, 8, 11025, info) << qint64(1000);
+    QTest::newRow("chunk before data") << wav(11025, 1, 8, 11025, {}, info) << qint64(1000);
+    QTest::newRow("data size beyond the file")
+        << wav(11025, 1, 8, 11025, {}, {}, 0xFFFFFFFFu) << qint64(1000);
+    QTest::newRow("no sound yet") << wav(11025, 1, 8, 0) << qint64(0);
+    QTest::newRow("data before fmt")
+        << QByteArray("RIFF") + le32(12) + "WAVE" + chunk("data", "abcd") << qint64(-1);
+    QTest::newRow("not RIFF") << QByteArray("RIFX") + wav(8000, 1, 8, 8).mid(4) << qint64(-1);
+    QTest::newRow("cut in the header") << wav(8000, 1, 8, 8).left(30) << qint64(-1);
+    QTest::newRow("no data chunk") << wav(8000, 1, 8, 8).left(44 - 8) << qint64(-1);
+    QTest::newRow("empty") << QByteArray() << qint64(-1);
+}
+
+void TestQtMedia::wavLength()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(qint64, ms);
+    const QString path = dir_.filePath("laenge.wav");
+    QVERIFY(writeFile(path, bytes));
+    QCOMPARE(tk::QtSound::wavLengthMs(path), ms);
+}
+
+void TestQtMedia::unplayableSoundsAreSilentAndPrompt_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("missing") << "fehlt.wav";
+    QTest::newRow("no name") << "";
+    QTest::newRow("a folder") << "ordner.wav";
+    QTest::newRow("random bytes") << "rauschen.wav";
+}
+
+void TestQtMedia::unplayableSoundsAreSilentAndPrompt()
+{
+    QFETCH(QString, name);
+    tk::QtSound sound;
+    QElapsedTimer clock;
+    clock.start();
+    sound.playSync(name);
+    QVERIFY2(clock.elapsed() < 1000, "playSync waited for a sound that cannot play");
+    sound.playLoop(name);
+    sound.stop();
+}
+
+void TestQtMedia::playSyncLastsTheSoundOrNothingWithoutADevice()
+{
+    tk::QtSound sound;
+    QElapsedTimer clock;
+    clock.start();
+    sound.playSync("piep.wav"); // 600 ms
+    if (QMediaDevices::audioOutputs().isEmpty()) {
+        QVERIFY2(clock.elapsed() < 500, "no sound device, yet playSync waited");
+    } else {
+        QVERIFY(clock.elapsed() >= 500);
+        QVERIFY(clock.elapsed() < 600 + tk::QtSound::syncMarginMs);
+    }
+}
+
+void TestQtMedia::loopStopsOnStopAndOnTheNextSound()
+{
+    tk::QtSound sound;
+    sound.playLoop("piep.wav");
+    sound.stop();
+    sound.playLoop("piep.wav");
+    QElapsedTimer clock;
+    clock.start();
+    // The next sound ends the loop, and a missing one is silence at once.
+    sound.playSync("fehlt.wav");
+    QVERIFY(clock.elapsed() < 1000);
+    sound.playLoop("piep.wav");
+    sound.playLoop("piep.wav");
+    sound.stop();
+}
+
+QTEST_MAIN(TestQtMedia)
+#include "test_qt_media.moc"

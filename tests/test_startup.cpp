@@ -1,0 +1,58 @@
+// Start-up: the nine windows, the main window, the settings record and the
+// end of the game from the settings window.
+
+#include "screens/velk.h"
+#include "screens/velkh.h"
+#include "tests/support/fixture.h"
+
+#include <QApplication>
+#include <QTest>
+
+class TestStartup : public QObject {
+    Q_OBJECT
+private slots:
+    void nineWindowsOnlySettingsVisible()
+    {
+        const int before = QApplication::topLevelWidgets().size();
+        Fixture f;
+        QCOMPARE(QApplication::topLevelWidgets().size() - before, 9);
+        QCOMPARE(f.visible(), QStringList{"Form1"});
+        QVERIFY(f.forms().Form1->isMainWindow());
+        const auto order = f.game.windows();
+        const QStringList captions = {"Einstellungen", "", "Nächste Level.", "", "Nächster Level",
+                                      "", "Gewonnen", "Verloren", "Form9"};
+        for (size_t i = 0; i < order.size(); ++i) {
+            QCOMPARE(order[i]->objectName(), QStringLiteral("Form%1").arg(i + 1));
+            QCOMPARE(order[i]->windowTitle(), captions[int(i)]);
+        }
+        QCOMPARE(f.timers.running(), 0);
+    }
+
+    void settingsRecordStartsAtSchwer()
+    {
+        Fixture f;
+        const TNotiz &n = f.forms().Form2->Notiz1;
+        QCOMPARE(n.Color1, 0xC0C0C0);
+        QVERIFY(n.String1.isEmpty() && n.String2.isEmpty() && n.String3.isEmpty());
+        QCOMPARE(n.Integer1, 100);
+        QCOMPARE(n.Integer2, 96);
+        QCOMPARE(n.Cardinal1, 0u);
+        QCOMPARE(n.Cardinal2, 0u);
+        QCOMPARE(n.Cardinal3, 0u);
+        QCOMPARE(n.Byte1, 30);
+        QCOMPARE(n.Byte2, 0);
+    }
+
+    void closingSettingsEndsTheGame()
+    {
+        Fixture f;
+        Fixture::closeBox(f.forms().Form1);
+        QVERIFY(f.process.terminated);
+        QVERIFY(!f.process.ended);
+        QVERIFY(f.dialogs.shown.empty());
+        QCOMPARE(f.visible(), QStringList{"Form1"}); // until the loop ends
+    }
+};
+
+QTEST_MAIN(TestStartup)
+#include "test_startup.moc"

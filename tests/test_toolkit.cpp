@@ -1,0 +1,334 @@
+// The desktop layer: the window operations, the error box, timers, the
+// conversion of text to a whole number and the random draw.
+
+#include "tests/support/fakes.h"
+#include "toolkit/convert.h"
+#include "toolkit/dispatcher.h"
+#include "toolkit/form.h"
+#include "toolkit/timer.h"
+
+#include <QTest>
+
+namespace {
+
+// A window that logs its handlers; its close handler can fail or end.
+class Window : public tk::Form {
+public:
+    Window(tk::Services &s, QStringList &log) : tk::Form(s), log_(log) {}
+    bool failShow = false;
+    bool failClose = false;
+    bool endOnClose = false;
+
+protected:
+    void FormShow() override
+    {
+        log_ << QStringLiteral("show, visible=%1").arg(isVisible());
+        if (failShow)
+            throw tk::Failure(QStringLiteral("kaputt"));
+    }
+    void FormClose() override
+    {
+        log_ << QStringLiteral("close");
+        if (failClose)
+            throw tk::Failure(QStringLiteral("nicht jetzt!"));
+        if (endOnClose)
+            services().process.endNow();
+    }
+
+private:
+    QStringList &log_;
+};
+
+struct Services {
+    fake::Timers timers;
+    fake::Dialogs dialogs;
+    fake::Media media;
+    fake::Sound sound;
+    fake::Clock clock;
+    fake::Random random{clock};
+    fake::Process process;
+    tk::Dispatcher dispatcher{dialogs};
+    tk::Services services{timers, dialogs, media, sound, random, process, dispatcher};
+};
+
+} // namespace
+
+class TestToolkit : public QObject {
+    Q_OBJECT
+private slots:
+    void showRunsHandlerBeforeVisibleAndOnlyOnce()
+    {
+        // The show handler runs while the window is still hidden; showing a
+        // visible window again only raises it.
+        Services s;
+        QStringList log;
+        Window w(s.services, log);
+        w.Show();
+        QVERIFY(w.isVisible());
+        w.Show();
+        QCOMPARE(log, QStringList{"show, visible=0"});
+        w.Hide();
+        w.Show();
+        QCOMPARE(log.size(), 2);
+    }
+
+    void failingShowStillShowsAfterTheErrorBox()
+    {
+        Services s;
+        QStringList log;
+        Window w(s.services, log);
+        w.failShow = true;
+        bool visibleAtBox = true;
+        s.dialogs.whenBox([&](const fake::Box &) {
+            visibleAtBox = w.isVisible();
+            return QString();
+        });
+        w.Show();
+        QVERIFY(!visibleAtBox);
+        QVERIFY(w.isVisible());
+        QCOMPARE(s.dialogs.texts(), QStringList{"kaputt."});
+        QCOMPARE(s.dialogs.shown.front().kind, fake::Box::Error);
+    }
+
+    void closeRunsHandlerThenHides()
+    {
+        Services s;
+        QStringList log;
+        Window w(s.services, log);
+        w.Show();
+        w.Close();
+        QVERIFY(!w.isVisible());
+        QVERIFY(!s.process.terminated);
+        // Closing a hidden window runs its handler again and changes nothing else.
+        w.Close();
+        QCOMPARE(log, (QStringList{"show, visible=0", "close", "close"}));
+        QVERIFY(!w.isVisible());
+    }
+
+    void closeBoxTakesTheSamePath()
+    {
+        Services s;
+        QStringList log;
+        Window w(s.services, log);
+        w.Show();
+        QCloseEvent event;
+        QCoreApplication::sendEvent(&w, &event);
+        QCOMPARE(log.last(), QStringLiteral("close"));
+        QVERIFY(!w.isVisible());
+    }
+
+    void mainWindowTerminatesInsteadOfHiding()
+    {
+        Services s;
+        QStringList log;
+        Window w(s.services, log);
+        w.setMainWindow(true);
+        w.Show();
+        w.Close();
+        QVERIFY(s.process.terminated);
+        QVERIFY(!s.process.ended);
+    }
+
+    void failingCloseLeavesTheWindowOpen()
+    {
+        Services s;
+        QStringList log;
+        Window w(s.services, log);
+        w.setMainWindow(true);
+        w.failClose = true;
+        w.Show();
+        w.Close();
+        QVERIFY(w.isVisible());
+        QVERIFY(!s.process.terminated);
+        QCOMPARE(s.dialogs.texts(), QStringList{"nicht jetzt!"});
+    }
+
+    void endNowUnwindsEveryHandlerAndStopsTheGame()
+    {
+        // A close handler ending the process inside a box opened by another
+        // handler: the outer handler does not go on, and nothing runs after.
+        Services s;
+        QStringList log;
+        Window w(s.services, log);
+        w.endOnClose = true;
+        w.Show();
+        bool afterBox = false;
+        s.dialogs.whenBox([&](const fake::Box &) {
+            w.Close();
+            return QString();
+        });
+        QVERIFY(!s.dispatcher.run([&] {
+            s.dialogs.message(QStringLiteral("Richtig"));
+            afterBox = true;
+        }));
+        QVERIFY(s.process.ended);
+        QVERIFY(!afterBox);
+        QVERIFY(s.dispatcher.halted());
+        bool ranLater = false;
+        s.dispatcher.run([&] { ranLater = true; });
+        QVERIFY(!ranLater);
+    }
+
+    void errorText_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("letter") << "'12,5' ist kein gültiger Integerwert" << "'12,5' ist kein gültiger Integerwert.";
+        QTest::newRow("digit") << "Fehler 5" << "Fehler 5.";
+        QTest::newRow("full stop") << "Schon zu Ende." << "Schon zu Ende.";
+        QTest::newRow("exclamation") << "Fehler!" << "Fehler!";
+        QTest::newRow("bracket") << "Code (5)" << "Code (5)";
+        QTest::newRow("slash sorts after") << "a/" << "a/.";
+        QTest::newRow("umlaut") << "Tür" << "Tür.";
+        QTest::newRow("empty") << "" << "";
+    }
+    void errorText()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, shown);
+        QCOMPARE(tk::Dispatcher::errorText(message), shown);
+    }
+
+    void failureEndsHandlerAtTheFailingStep()
+    {
+        Services s;
+        QStringList steps;
+        QVERIFY(!s.dispatcher.run([&] {
+            steps << "1";
+            tk::StrToInt(QStringLiteral("12,5"));
+            steps << "2";
+        }));
+        QCOMPARE(steps, QStringList{"1"});
+        QCOMPARE(s.dialogs.texts(), QStringList{"'12,5' ist kein gültiger Integerwert."});
+    }
+
+    void strToInt_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("converts");
+        QTest::addColumn<int>("value");
+        QTest::newRow("digits") << "42" << true << 42;
+        QTest::newRow("leading zeros") << "007" << true << 7;
+        QTest::newRow("zero") << "0" << true << 0;
+        QTest::newRow("largest") << "2147483647" << true << 2147483647;
+        QTest::newRow("one too large") << "2147483648" << false << 0;
+        QTest::newRow("far too large") << "99999999999999999999" << false << 0;
+        QTest::newRow("smallest") << "-2147483648" << true << int(-2147483647 - 1);
+        QTest::newRow("one too small") << "-2147483649" << false << 0;
+        QTest::newRow("comma only") << "," << false << 0;
+        QTest::newRow("decimal comma") << "12,5" << false << 0;
+        QTest::newRow("leading blank") << " 5" << true << 5;
+        QTest::newRow("leading blanks and sign") << "   -3" << true << -3;
+        QTest::newRow("minus") << "-3" << true << -3;
+        QTest::newRow("plus") << "+3" << true << 3;
+        QTest::newRow("trailing blank") << "5 " << false << 0;
+        QTest::newRow("blank between sign and digits") << "- 3" << false << 0;
+        QTest::newRow("dollar hex") << "$1F" << true << 31;
+        QTest::newRow("0x hex") << "0x1f" << true << 31;
+        QTest::newRow("x hex") << "X10" << true << 16;
+        QTest::newRow("negative hex") << "-$10" << true << -16;
+        QTest::newRow("hex largest") << "$7FFFFFFF" << true << 2147483647;
+        QTest::newRow("hex beyond signed range") << "$80000000" << false << 0;
+        QTest::newRow("dollar alone") << "$" << false << 0;
+        QTest::newRow("sign alone") << "-" << false << 0;
+        QTest::newRow("hex digit without prefix") << "1F" << false << 0;
+        QTest::newRow("empty") << "" << false << 0;
+        QTest::newRow("blanks only") << "   " << false << 0;
+        QTest::newRow("word") << "Donaudampfschifffahrtsgesellschaft" << false << 0;
+        QTest::newRow("full-width digit") << "\uFF15" << false << 0;
+    }
+    void strToInt()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, converts);
+        QFETCH(int, value);
+        const auto result = tk::tryStrToInt(text);
+        QCOMPARE(result.has_value(), converts);
+        if (converts) {
+            QCOMPARE(*result, value);
+            QCOMPARE(tk::StrToInt(text), value);
+        } else {
+            try {
+                tk::StrToInt(text);
+                QFAIL("no failure");
+            } catch (const tk::Failure &f) {
+                QCOMPARE(f.message(), QStringLiteral("'%1' ist kein gültiger Integerwert").arg(text));
+            }
+        }
+    }
+
+    void timerEnableKeepsRhythmAndTicksInOrder()
+    {
+        Services s;
+        QStringList ticks;
+        tk::Timer a(s.services, 300, [&] { ticks << QStringLiteral("a@%1").arg(s.timers.now()); });
+        tk::Timer b(s.services, 200, [&] { ticks << QStringLiteral("b@%1").arg(s.timers.now()); }, 7);
+        QCOMPARE(b.tag(), 7);
+        a.setEnabled(true);
+        b.setEnabled(true);
+        s.timers.advance(250);
+        a.setEnabled(true); // already on: its next tick stays at 300
+        s.timers.advance(350);
+        QCOMPARE(ticks, (QStringList{"b@200", "a@300", "b@400", "a@600", "b@600"}));
+        a.setEnabled(false);
+        a.setEnabled(false);
+        s.timers.advance(1000);
+        QCOMPARE(ticks.filter("a@").size(), 2);
+        a.setEnabled(true); // a stopped timer starts a fresh period
+        s.timers.advance(299);
+        QCOMPARE(ticks.filter("a@").size(), 2);
+        s.timers.advance(1);
+        QCOMPARE(ticks.last(), QStringLiteral("a@1900"));
+    }
+
+    void timerTickFailureShowsErrorAndTimerGoesOn()
+    {
+        Services s;
+        int ticks = 0;
+        tk::Timer t(s.services, 100, [&] {
+            ++ticks;
+            throw tk::Failure(QStringLiteral("Uhr"));
+        });
+        t.setEnabled(true);
+        s.timers.advance(200);
+        QCOMPARE(ticks, 2);
+        QCOMPARE(s.dialogs.texts(), (QStringList{"Uhr.", "Uhr."}));
+        QVERIFY(t.enabled());
+    }
+
+    void randomDraw()
+    {
+        fake::Clock clock;
+        tk::LcgRandom random(clock);
+        QCOMPARE(random.draw(0), 0);
+        QCOMPARE(random.draw(-5), 0);
+        // Reseeding from the same time of day repeats the sequence; a draw
+        // for n stays within 0 .. n-1 and reaches both ends.
+        clock.ms = 4711;
+        random.randomize();
+        QList<int> first;
+        for (int i = 0; i < 5; ++i)
+            first << random.draw(1000);
+        random.randomize();
+        QList<int> again;
+        for (int i = 0; i < 5; ++i)
+            again << random.draw(1000);
+        QCOMPARE(again, first);
+        QSet<int> seen;
+        for (int i = 0; i < 2000; ++i) {
+            const int v = random.draw(7);
+            QVERIFY(v >= 0 && v < 7);
+            seen.insert(v);
+        }
+        QCOMPARE(seen.size(), 7);
+        clock.ms = 4712;
+        random.randomize();
+        QList<int> other;
+        for (int i = 0; i < 5; ++i)
+            other << random.draw(1000);
+        QVERIFY(other != first);
+    }
+};
+
+QTEST_MAIN(TestToolkit)
+#include "test_toolkit.moc"

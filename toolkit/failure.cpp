@@ -1,0 +1,7 @@
+#include "toolkit/services.h"
+
+namespace tk {
+
+Failure::Failure(QString message) : message_(std::move(message)), utf8_(message_.toUtf8()) {}
+
+} // namespace tk

@@ -1,0 +1,55 @@
+#include "toolkit/form.h"
+#include "toolkit/dispatcher.h"
+
+#include <QAbstractButton>
+#include <QCloseEvent>
+
+namespace tk {
+
+Form::Form(Services &services) : services_(services)
+{
+    setAttribute(Qt::WA_QuitOnClose, false);
+}
+
+void Form::dispatch(const std::function<void()> &handler) const
+{
+    services_.dispatcher.run(handler);
+}
+
+void Form::onClick(QAbstractButton *button, std::function<void()> handler)
+{
+    connect(button, &QAbstractButton::clicked, this,
+            [this, handler = std::move(handler)] { dispatch(handler); });
+}
+
+void Form::Show()
+{
+    if (!isVisible()) {
+        // A failing show handler is reported and the window shows all the same.
+        services_.dispatcher.run([this] { FormShow(); });
+        if (services_.dispatcher.halted())
+            return;
+        show();
+    }
+    raise();
+    activateWindow();
+}
+
+void Form::Close()
+{
+    if (!services_.dispatcher.run([this] { FormClose(); }))
+        return;
+    if (mainWindow_)
+        services_.process.terminate();
+    else
+        hide();
+}
+
+void Form::closeEvent(QCloseEvent *event)
+{
+    // The close box and Alt+F4 take the same path as a close by the program.
+    event->ignore();
+    Close();
+}
+
+} // namespace tk

@@ -1,0 +1,44 @@
+#pragma once
+#include "toolkit/services.h"
+#include <QWidget>
+
+class QAbstractButton;
+
+namespace tk {
+
+// A game window. Show, hide and close keep the meanings the screens rely on:
+// - Show: a hidden window runs FormShow first, then becomes visible and is
+//   raised; a visible window is only raised.
+// - Hide: the window goes away; its timers and players live on.
+// - Close (also the close box and Alt+F4): FormClose, then hide; the main
+//   window terminates the application instead. A failure in FormClose leaves
+//   the window as it was. Closing a hidden window runs FormClose again.
+class Form : public QWidget {
+    Q_OBJECT
+public:
+    explicit Form(Services &services);
+
+    void Show();
+    void Hide() { hide(); }
+    void Close();
+
+    void setMainWindow(bool on) { mainWindow_ = on; }
+    bool isMainWindow() const { return mainWindow_; }
+
+protected:
+    virtual void FormShow() {}
+    virtual void FormClose() {}
+
+    Services &services() const { return services_; }
+    // Runs a handler through the dispatcher, as every entry point does.
+    void dispatch(const std::function<void()> &handler) const;
+    void onClick(QAbstractButton *button, std::function<void()> handler);
+
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    Services &services_;
+    bool mainWindow_ = false;
+};
+
+} // namespace tk

@@ -1,0 +1,18 @@
+#pragma once
+#include <QSize>
+
+namespace tk {
+
+// The layouts give some windows by their outer size. A standard window at
+// 96 dpi has a 4-pixel frame on each side and a caption of 23 pixels; a tool
+// window's caption is 17 pixels. The client area is what remains.
+inline constexpr int kFrame = 4;
+inline constexpr int kCaption = 23;
+inline constexpr int kToolCaption = 17;
+
+inline QSize clientOfOuter(int width, int height, bool toolWindow = false)
+{
+    return {width - 2 * kFrame, height - 2 * kFrame - (toolWindow ? kToolCaption : kCaption)};
+}
+
+} // namespace tk

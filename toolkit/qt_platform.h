@@ -1,0 +1,38 @@
+#pragma once
+// The desktop services on Qt: timers, modal boxes, the clock and the process.
+
+#include "toolkit/services.h"
+
+namespace tk {
+
+class QtTimerEngine : public TimerEngine {
+public:
+    std::unique_ptr<TimerSlot> create(std::function<void()> onTick) override;
+};
+
+class QtDialogs : public Dialogs {
+public:
+    void message(const QString &text) override;
+    QString input(const QString &caption, const QString &prompt, const QString &defaultText) override;
+    void error(const QString &text) override;
+};
+
+class SystemClock : public Clock {
+public:
+    int msecsOfDay() const override;
+};
+
+class QtProcess : public Process {
+public:
+    // Runs at an immediate end, before the process exits: releases what the
+    // windows hold open (clips, sound).
+    std::function<void()> shutdown;
+
+    void terminate() override;
+    [[noreturn]] void endNow() override;
+};
+
+// The application title, on every box.
+inline const QString kAppTitle = QStringLiteral("Die Velk!");
+
+} // namespace tk

@@ -1,0 +1,20 @@
+#pragma once
+#include "toolkit/services.h"
+#include <cstdint>
+
+namespace tk {
+
+// A linear congruential generator, reseeded from the time of day in ms.
+class LcgRandom : public Random {
+public:
+    explicit LcgRandom(const Clock &clock) : clock_(clock) {}
+    void randomize() override { seed_ = static_cast<uint32_t>(clock_.msecsOfDay()); }
+    int draw(int n) override;
+    uint32_t seed() const { return seed_; }
+
+private:
+    const Clock &clock_;
+    uint32_t seed_ = 0;
+};
+
+} // namespace tk

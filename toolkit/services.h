@@ -1,0 +1,142 @@
+#pragma once
+// The seams between the game and the desktop. The program wires the Qt-backed
+// implementations (toolkit/qt_*.cpp); tests wire doubles from tests/support.
+
+#include <QByteArray>
+#include <QRect>
+#include <QString>
+
+#include <exception>
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+namespace tk {
+
+// A failure inside an event handler. It ends the handler at the failing step;
+// the dispatcher reports its message in the error box.
+class Failure : public std::exception {
+public:
+    explicit Failure(QString message);
+    const QString &message() const { return message_; }
+    const char *what() const noexcept override { return utf8_.constData(); }
+
+private:
+    QString message_;
+    QByteArray utf8_;
+};
+
+// Thrown by a process end that cannot leave the process (a test double). It
+// unwinds every handler up to the outermost one, where the dispatcher stops.
+struct Halt {};
+
+// One timer's clock. start() while started restarts the period.
+class TimerSlot {
+public:
+    virtual ~TimerSlot() = default;
+    virtual void start(int intervalMs) = 0;
+    virtual void stop() = 0;
+};
+
+class TimerEngine {
+public:
+    virtual ~TimerEngine() = default;
+    virtual std::unique_ptr<TimerSlot> create(std::function<void()> onTick) = 0;
+};
+
+// Modal boxes. Each returns when the box is closed; game timers keep ticking
+// while a box is open.
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+    // Title "Die Velk!", the text, one "OK", no icon, centred on the screen.
+    virtual void message(const QString &text) = 0;
+    // Caption, prompt, a one-line field holding defaultText, "OK" and "Abbrechen".
+    // Returns the edited text on "OK", defaultText on "Abbrechen" or when closed.
+    virtual QString input(const QString &caption, const QString &prompt,
+                          const QString &defaultText) = 0;
+    // Title "Die Velk!", error icon, one OK button; text is shown as given.
+    virtual void error(const QString &text) = 0;
+};
+
+// A video clip player for one window.
+class MediaPlayer {
+public:
+    virtual ~MediaPlayer() = default;
+    virtual void setFileName(const QString &name) = 0;
+    virtual QString fileName() const = 0;
+    // Opens fileName relative to the current directory, closing any open clip
+    // first. Returns once the clip is open; throws Failure with a message when
+    // it is missing, unreadable or cannot be decoded.
+    virtual void open() = 0;
+    virtual bool isOpen() const = 0;
+    // Where the frames go: a rectangle of a window, scaled. No effect while no
+    // clip with a picture is open.
+    virtual void setDisplay(QWidget *window) = 0;
+    virtual void setDisplayRect(const QRect &rect) = 0;
+    // Starts from the current position (rewinding a clip at its end) and
+    // returns at once.
+    virtual void play() = 0;
+    // Stops playback; the clip stays open. Does nothing when no clip is open.
+    virtual void stop() = 0;
+};
+
+class MediaFactory {
+public:
+    virtual ~MediaFactory() = default;
+    virtual std::unique_ptr<MediaPlayer> create() = 0;
+};
+
+// WAV playback by relative file name. A missing or unplayable file, or no
+// sound device, is silence: never an error.
+class Sound {
+public:
+    virtual ~Sound() = default;
+    // Plays to the end; the windows take no input meanwhile.
+    virtual void playSync(const QString &name) = 0;
+    // Returns at once; repeats until stop() or the next sound.
+    virtual void playLoop(const QString &name) = 0;
+    virtual void stop() = 0;
+};
+
+class Clock {
+public:
+    virtual ~Clock() = default;
+    // Milliseconds since local midnight.
+    virtual int msecsOfDay() const = 0;
+};
+
+// The random draw of the game: reseeded from the time of day before every task
+// and every ghost roll.
+class Random {
+public:
+    virtual ~Random() = default;
+    virtual void randomize() = 0;
+    // A uniform whole number 0 .. n-1; 0 for n <= 0.
+    virtual int draw(int n) = 0;
+};
+
+class Process {
+public:
+    virtual ~Process() = default;
+    // The main window closed: the loop ends after the current handler.
+    virtual void terminate() = 0;
+    // Shutdown now, exit code 0. Does not return.
+    [[noreturn]] virtual void endNow() = 0;
+};
+
+class Dispatcher;
+
+// Everything a window needs from outside, chosen in one wiring place.
+struct Services {
+    TimerEngine &timers;
+    Dialogs &dialogs;
+    MediaFactory &media;
+    Sound &sound;
+    Random &random;
+    Process &process;
+    Dispatcher &dispatcher;
+};
+
+} // namespace tk

@@ -1,0 +1,123 @@
+#include "toolkit/widgets.h"
+
+#include <QIcon>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace tk {
+
+QFont sansFont(int pixelSize, bool bold)
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    return font;
+}
+
+QFont monoFont(int pixelSize, bool bold, bool italic)
+{
+    QFont font(QStringLiteral("DejaVu Sans Mono"));
+    font.setStyleHint(QFont::Monospace);
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    font.setItalic(italic);
+    return font;
+}
+
+void setGround(QWidget *widget, const QColor &colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, colour);
+    palette.setColor(QPalette::Button, colour);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+void setTextColour(QWidget *widget, const QColor &colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    palette.setColor(QPalette::ButtonText, colour);
+    palette.setColor(QPalette::Text, colour);
+    widget->setPalette(palette);
+}
+
+QPixmap loadPicture(const QString &resource, bool transparent)
+{
+    QImage image(resource);
+    if (transparent && !image.isNull()) {
+        image = image.convertToFormat(QImage::Format_ARGB32);
+        const QRgb key = image.pixel(0, image.height() - 1);
+        for (int y = 0; y < image.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x)
+                if (line[x] == key)
+                    line[x] = qRgba(0, 0, 0, 0);
+        }
+    }
+    return QPixmap::fromImage(std::move(image));
+}
+
+QIcon gameIcon()
+{
+    return QIcon(QStringLiteral(":/assets/icon.xpm"));
+}
+
+Picture::Picture(QWidget *parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_NoSystemBackground);
+}
+
+void Picture::setPicture(const QPixmap &pixmap, bool stretch)
+{
+    pixmap_ = pixmap;
+    stretch_ = stretch;
+    update();
+}
+
+void Picture::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    if (stretch_)
+        painter.drawPixmap(rect(), pixmap_);
+    else
+        painter.drawPixmap(0, 0, pixmap_);
+}
+
+void Picture::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onClick)
+        onClick();
+}
+
+Gauge::Gauge(QWidget *parent) : QProgressBar(parent)
+{
+    setTextVisible(false);
+    setMinimum(0);
+}
+
+void Gauge::setColours(const QColor &fill, const QColor &back)
+{
+    fill_ = fill;
+    back_ = back;
+    update();
+}
+
+void Gauge::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), back_);
+    const int span = maximum() - minimum();
+    if (span > 0) {
+        const int filled = static_cast<int>(int64_t{width()} * (value() - minimum()) / span);
+        painter.fillRect(0, 0, filled, height(), fill_);
+    }
+}
+
+SpeedButton::SpeedButton(QWidget *parent) : QPushButton(parent)
+{
+    setFocusPolicy(Qt::NoFocus);
+}
+
+} // namespace tk

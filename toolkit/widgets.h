@@ -1,0 +1,86 @@
+#pragma once
+// Small widgets and helpers the screens are laid out with. Every control is a
+// standard Qt widget of its kind, so accessibility tools read it as usual.
+
+#include <QColor>
+#include <QFont>
+#include <QLabel>
+#include <QPixmap>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QWidget>
+
+#include <functional>
+
+namespace tk {
+
+// The window font of the layouts, a sans of 11 px character height.
+QFont sansFont(int pixelSize = 11, bool bold = false);
+// The task fonts, a monospace.
+QFont monoFont(int pixelSize, bool bold, bool italic);
+
+// Sets a window's or control's background colour and fills it.
+void setGround(QWidget *widget, const QColor &colour);
+// Sets the text colour of a label or button.
+void setTextColour(QWidget *widget, const QColor &colour);
+
+// A picture from the resources; with transparent set, the colour of its
+// bottom-left pixel is see-through wherever it occurs.
+QPixmap loadPicture(const QString &resource, bool transparent);
+
+// The program's icon, shared by the settings and the level windows.
+QIcon gameIcon();
+
+// A label with a Tag, as the task label keeps its expected answer there.
+class Label : public QLabel {
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+    int tag() const { return tag_; }
+    void setTag(int tag) { tag_ = tag; }
+
+private:
+    int tag_ = 0;
+};
+
+// A picture control: stretched to its box or drawn at its own size from the
+// top left. A click runs onClick.
+class Picture : public QWidget {
+    Q_OBJECT
+public:
+    explicit Picture(QWidget *parent);
+    void setPicture(const QPixmap &pixmap, bool stretch);
+    std::function<void()> onClick;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    QPixmap pixmap_;
+    bool stretch_ = true;
+};
+
+// A points gauge: a horizontal bar filling from the left, no border, no text.
+class Gauge : public QProgressBar {
+    Q_OBJECT
+public:
+    explicit Gauge(QWidget *parent);
+    void setColours(const QColor &fill, const QColor &back);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QColor fill_ = Qt::black;
+    QColor back_ = Qt::gray;
+};
+
+// A push button that never takes the keyboard focus.
+class SpeedButton : public QPushButton {
+    Q_OBJECT
+public:
+    explicit SpeedButton(QWidget *parent);
+};
+
+} // namespace tk
