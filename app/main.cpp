@@ -2,7 +2,9 @@
 
 #include "app/game.h"
 #include "toolkit/dispatcher.h"
+#include "toolkit/qt_media.h"
 #include "toolkit/qt_platform.h"
+#include "toolkit/qt_sound.h"
 #include "toolkit/random.h"
 #include "toolkit/widgets.h"
 

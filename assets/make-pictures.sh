@@ -122,7 +122,7 @@ def check(cond, msg):
     print(('ok   ' if cond else 'FAIL ') + msg)
     ok = ok and cond
 
-# the eject glyph, pixel for pixel as Part 5.1 describes it
+# the eject glyph, pixel for pixel
 w, h, px = read_xpm('eject.xpm')
 def eject(x, y):
     if 2 <= y <= 10 and abs(x - 14) <= y - 2:

@@ -1,4 +1,5 @@
 #!/bin/sh
+# shellcheck disable=SC2046  # $(picture ...) is meant to split into ffmpeg's input options
 # Makes the game's own clips and ghost sound from the game's own pictures (../assets/*.png) and
 # synthesized tones. No third-party footage, music or samples.
 #
@@ -119,7 +120,6 @@ picture() { echo "-loop 1 -framerate $fps -t $2 -i $assets/$1"; }
 # 1.avi: the castle (its white sky keyed out over the level's light aqua) on green ground; the
 # prisoner figure steps out of the door and walks off to the right, bobbing; the ghost floats
 # up and away.
-# shellcheck disable=SC2046  # picture gives separate arguments
 clip 1.avi 4 jingle "
   color=c=0x80FFFF:s=200x200:r=$fps:d=4,drawbox=x=0:y=168:w=200:h=32:color=0x008000:t=fill[bg];
   [0:v]scale=200:164:flags=neighbor,format=rgba,colorkey=0xFFFFFF:0.01:0[castle];
@@ -146,22 +146,24 @@ bar="color=c=0xD4D0C8:s=5x191:r=$fps,drawbox=x=4:y=0:w=1:h=191:color=0x808080:t=
 
 # 5.avi: the player's bar reaches the pillar, then the picture zooms in on the jewel (centre at
 # picture 227, 249, which ends in the middle of the frame), and white sparkles twinkle on it.
-sparkle1="gte(t,3.3)*lt(mod(t,0.4),0.2)"
-sparkle2="gte(t,3.3)*gte(mod(t,0.4),0.2)"
+sparkle1="gte(t,3.6)*lt(mod(t,0.4),0.2)"
+sparkle2="gte(t,3.6)*gte(mod(t,0.4),0.2)"
 clip 5.avi 5 fanfare "
   [0:v]scale=320:240:flags=neighbor[bg];
   $bar,trim=duration=5[pbar];
   [bg][pbar]overlay=x=93:y='min(0,-191+110*t)'[a];
   [a]scale=1280:960:flags=neighbor,
-     zoompan=z='if(lt(in,26),1,min(1+(in-26)*0.05,3.2))':d=1:s=320x240:fps=$fps:
+     zoompan=z='if(lt(in,26),1,min(1+(in-26)*0.08,3.2))':d=1:s=320x240:fps=$fps:
        x='max(0,min(iw-iw/zoom,iw*227/468-iw/zoom/2))':
        y='max(0,min(ih-ih/zoom,ih*249/352-ih/zoom/2))',
-     drawbox=x=112:y=62:w=14:h=2:color=white:t=fill:enable='$sparkle1',
-     drawbox=x=118:y=56:w=2:h=14:color=white:t=fill:enable='$sparkle1',
-     drawbox=x=196:y=80:w=14:h=2:color=white:t=fill:enable='$sparkle2',
-     drawbox=x=202:y=74:w=2:h=14:color=white:t=fill:enable='$sparkle2',
-     drawbox=x=150:y=98:w=8:h=2:color=white:t=fill:enable='$sparkle2',
-     drawbox=x=153:y=95:w=2:h=8:color=white:t=fill:enable='$sparkle2',
+     drawbox=x=116:y=79:w=20:h=3:color=white:t=fill:enable='$sparkle1',
+     drawbox=x=125:y=70:w=3:h=21:color=white:t=fill:enable='$sparkle1',
+     drawbox=x=170:y=120:w=14:h=3:color=white:t=fill:enable='$sparkle1',
+     drawbox=x=176:y=114:w=3:h=15:color=white:t=fill:enable='$sparkle1',
+     drawbox=x=186:y=86:w=20:h=3:color=white:t=fill:enable='$sparkle2',
+     drawbox=x=195:y=77:w=3:h=21:color=white:t=fill:enable='$sparkle2',
+     drawbox=x=136:y=110:w=14:h=3:color=white:t=fill:enable='$sparkle2',
+     drawbox=x=142:y=104:w=3:h=15:color=white:t=fill:enable='$sparkle2',
      format=yuv420p[v]" \
   $(picture race.png 5)
 
@@ -172,7 +174,7 @@ clip 4.avi 5 sad "
   $bar,split[b1][b2];
   [bg][b1]overlay=x=93:y='min(-100,-191+35*t)'[a];
   [a][b2]overlay=x=211:y='min(0,-191+70*t)'[b];
-  color=c=0xFF8040:s=58x50:r=$fps[gone];
+  color=c=0xFF8040:s=58x50:r=${fps}[gone];
   [b][gone]overlay=x=127:y=140:enable='gte(t,2.9)'[c];
   [c]fade=t=out:st=3.4:d=1.6:color=0x202020,format=yuv420p[v]" \
   $(picture race.png 5)

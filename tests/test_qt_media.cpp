@@ -229,6 +229,9 @@ void TestQtMedia::initTestCase()
     QVERIFY(QDir(dir_.path()).mkdir("ordner.avi"));
     QVERIFY(QDir(dir_.path()).mkdir("ordner.wav"));
     QVERIFY(writeFile(dir_.filePath("piep.wav"), wav(22050, 1, 16, 22050 * 2 * 6 / 10)));
+    QByteArray compressed = wav(22050, 1, 16, 22050 * 2);
+    compressed[20] = 0x55; // format tag: MPEG layer 3, which needs a decoder
+    QVERIFY(writeFile(dir_.filePath("mp3.wav"), compressed));
 
     // The game opens its files by names relative to the current directory.
     previousDir_ = QDir::currentPath();
@@ -441,6 +444,7 @@ void TestQtMedia::unplayableSoundsAreSilentAndPrompt_data()
     QTest::newRow("no name") << "";
     QTest::newRow("a folder") << "ordner.wav";
     QTest::newRow("random bytes") << "rauschen.wav";
+    QTest::newRow("not PCM") << "mp3.wav";
 }
 
 void TestQtMedia::unplayableSoundsAreSilentAndPrompt()

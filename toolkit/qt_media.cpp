@@ -196,7 +196,7 @@ void QtMediaPlayer::placeView()
                          &VideoView::setFrame);
         clip_->view = view;
     }
-    clip_->view->setGeometry(rect_.adjusted(0,0,-1,-1));
+    clip_->view->setGeometry(rect_);
     clip_->view->show();
 }
 

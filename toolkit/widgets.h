@@ -14,7 +14,8 @@
 
 namespace tk {
 
-// The window font of the layouts, a sans of 11 px character height.
+// The window font of the layouts: a sans of 11 px character height, with
+// narrow letters so the designed label widths hold their texts.
 QFont sansFont(int pixelSize = 11, bool bold = false);
 // The task fonts, a monospace.
 QFont monoFont(int pixelSize, bool bold, bool italic);
