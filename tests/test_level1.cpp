@@ -1,0 +1,363 @@
+// Level 1: the subtraction tasks, the answer check, the gauge and the goal,
+// the ghost and its sound, the password and the hand-over.
+
+#include "components/zahlbox.h"
+#include "screens/velk.h"
+#include "screens/velkh.h"
+#include "tests/support/fixture.h"
+#include "toolkit/widgets.h"
+
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTest>
+
+namespace {
+
+// Chooses a difficulty (1 Leicht, 2 schwer, 3 Unmöglich) and presses "OK".
+TForm2 *start(Fixture &f, int difficulty = 2)
+{
+    TForm1 *s = f.forms().Form1;
+    QRadioButton *buttons[] = {s->RB1, s->RB2, s->RB3};
+    QTest::mouseClick(buttons[difficulty - 1], Qt::LeftButton);
+    s->BitBtn1->click();
+    return f.forms().Form2;
+}
+
+void answerRight(TForm2 *level)
+{
+    Fixture::answer(level->Los2, level->Los->tag());
+}
+
+} // namespace
+
+class TestLevel1 : public QObject {
+    Q_OBJECT
+private slots:
+    void difficulty_data()
+    {
+        QTest::addColumn<int>("difficulty");
+        QTest::addColumn<int>("rangeA");
+        QTest::addColumn<int>("rangeB");
+        QTest::addColumn<int>("goal");
+        QTest::addColumn<int>("ghostDraw"); // the n of the ghost roll; 0: no roll
+        QTest::newRow("Leicht") << 1 << 30 << 26 << 15 << 0;
+        QTest::newRow("schwer") << 2 << 100 << 96 << 50 << 400;
+        QTest::newRow("Unmöglich") << 3 << 200 << 196 << 100 << 200;
+    }
+    void difficulty()
+    {
+        QFETCH(int, difficulty);
+        QFETCH(int, rangeA);
+        QFETCH(int, rangeB);
+        QFETCH(int, goal);
+        QFETCH(int, ghostDraw);
+        Fixture f;
+        TForm2 *level = start(f, difficulty);
+        QCOMPARE(level->Pun->maximum(), goal);
+        QCOMPARE(level->Pun->value(), 0);
+        // Tasks draw the first number below range A, the second below range B.
+        QCOMPARE(std::vector<int>(f.random.asked.begin(), f.random.asked.begin() + 2), (std::vector<int>{rangeA, rangeB}));
+
+        // The goal is reached with exactly the goal's right answer.
+        for (int i = 1; i < goal; ++i)
+            answerRight(level);
+        QCOMPARE(level->Pun->value(), goal - 1);
+        QVERIFY(!f.dialogs.texts().contains("Nächste Level"));
+        QVERIFY(level->Los2->isEnabled());
+        f.dialogs.shown.clear();
+        answerRight(level);
+        QCOMPARE(f.dialogs.texts(), (QStringList{"Richtig", "Nächste Level"}));
+        QCOMPARE(level->Pun->value(), goal);
+        QVERIFY(!level->Los2->isEnabled());
+        QVERIFY(level->Go.enabled());
+
+        // The ghost roll: 5 chances in n per tick, none while the switch is off.
+        f.random.asked.clear();
+        f.random.queued = {5};
+        f.advance(10000);
+        if (ghostDraw == 0) {
+            QVERIFY(f.random.asked.empty());
+            return;
+        }
+        QCOMPARE(f.random.asked, std::vector<int>{ghostDraw});
+        QVERIFY(!level->Image2->isVisible());
+        f.random.queued = {4};
+        f.advance(10000);
+        QVERIFY(level->Image2->isVisibleTo(level)); // the level itself is handed over by now
+    }
+
+    void tasksStayInRange()
+    {
+        // Every task: a from 0..A-1, b from 0..B-1, b <= a, the answer a - b.
+        Fixture f;
+        TForm2 *level = start(f, 3);
+        static const QRegularExpression form(QStringLiteral("^(\\d+) - (\\d+) =$"));
+        for (int i = 0; i < 500; ++i) {
+            f.clock.ms += 7;
+            level->Rechnen();
+            const auto m = form.match(level->Los->text());
+            QVERIFY2(m.hasMatch(), qPrintable(level->Los->text()));
+            const int a = m.captured(1).toInt();
+            const int b = m.captured(2).toInt();
+            QVERIFY(a < 200 && b < 196 && b <= a);
+            QCOMPARE(level->Los->tag(), a - b);
+        }
+    }
+
+    void longestTaskShowsWhole()
+    {
+        Fixture f;
+        TForm2 *level = start(f, 3);
+        level->Los->setText(QStringLiteral("199 - 195 ="));
+        QVERIFY(level->Los->fontMetrics().horizontalAdvance(level->Los->text()) <= level->Los->width());
+        // It must not reach under the answer box.
+        QVERIFY(level->Los->geometry().right() < level->Los2->geometry().left());
+    }
+
+    void answers_data()
+    {
+        // The task is 9 - 2 = 7. Typed text, then the boxes and what is left.
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("boxes");
+        QTest::addColumn<int>("points");
+        QTest::addColumn<QString>("left");
+        QTest::newRow("right") << "7" << QStringList{"Richtig"} << 1 << "";
+        QTest::newRow("leading zeros") << "007" << QStringList{"Richtig"} << 1 << "";
+        QTest::newRow("wrong") << "8" << QStringList{"Fehler!"} << 0 << "";
+        QTest::newRow("largest number") << "2147483647" << QStringList{"Fehler!"} << 0 << "";
+        QTest::newRow("empty") << "" << QStringList{} << 0 << "";
+        QTest::newRow("comma") << "7,0" << QStringList{"'7,0' ist kein gültiger Integerwert."} << 0 << "7,0";
+        QTest::newRow("comma only") << "," << QStringList{"',' ist kein gültiger Integerwert."} << 0 << ",";
+        QTest::newRow("too large") << "2147483648"
+                                   << QStringList{"'2147483648' ist kein gültiger Integerwert."} << 0
+                                   << "2147483648";
+    }
+    void answers()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, boxes);
+        QFETCH(int, points);
+        QFETCH(QString, left);
+        Fixture f;
+        f.random.queued = {9, 2};
+        TForm2 *level = start(f);
+        QCOMPARE(level->Los->text(), QStringLiteral("9 - 2 ="));
+        f.random.queued = {5, 3}; // the task after a right answer
+        Fixture::type(level->Los2, typed);
+        QCOMPARE(level->Los2->text(), typed);
+        Fixture::enter(level->Los2);
+        QCOMPARE(f.dialogs.texts(), boxes);
+        QCOMPARE(level->Pun->value(), points);
+        QCOMPARE(level->Los2->text(), left);
+        QCOMPARE(level->Los->text(), points ? QStringLiteral("5 - 3 =") : QStringLiteral("9 - 2 ="));
+        if (!f.dialogs.shown.empty())
+            QCOMPARE(f.dialogs.shown.front().kind,
+                     boxes.front().endsWith('.') ? fake::Box::Error : fake::Box::Message);
+    }
+
+    void rightAnswerIsEmptiedBeforeRichtigWrongOneAfterFehler()
+    {
+        Fixture f;
+        f.random.queued = {9, 2};
+        TForm2 *level = start(f);
+        QStringList seen;
+        auto look = [&](const fake::Box &box) {
+            seen << box.text + ":" + level->Los2->text();
+            return QString();
+        };
+        f.dialogs.whenBox(look);
+        f.dialogs.whenBox(look);
+        Fixture::answer(level->Los2, 7);
+        level->Los->setTag(3);
+        Fixture::answer(level->Los2, 4);
+        QCOMPARE(seen, (QStringList{"Richtig:", "Fehler!:4"}));
+        QCOMPARE(level->Los2->text(), QString());
+    }
+
+    void otherKeysAndRepeatedEnter()
+    {
+        Fixture f;
+        f.random.queued = {9, 2};
+        TForm2 *level = start(f);
+        level->Los2->setText(QStringLiteral("3"));
+        QTest::keyClick(level->Los2, Qt::Key_Left);
+        QTest::keyClick(level->Los2, Qt::Key_Tab);
+        QVERIFY(f.dialogs.shown.empty());
+        Fixture::enter(level->Los2); // wrong: "Fehler!", box emptied
+        Fixture::enter(level->Los2); // empty box: nothing
+        QCOMPARE(f.dialogs.texts(), QStringList{"Fehler!"});
+    }
+
+    void taskChangesUnderAnOpenBoxAndTypedTextIsKept()
+    {
+        Fixture f;
+        f.random.queued = {9, 2};
+        TForm2 *level = start(f);
+        // The ghost comes during "Fehler!" and changes the task; what the
+        // player types next is checked against the new task.
+        f.dialogs.whenBox([&](const fake::Box &) {
+            f.random.queued = {0, 40, 10};
+            f.advance(10000);
+            return QString();
+        });
+        Fixture::answer(level->Los2, 1);
+        QVERIFY(level->Image2->isVisible());
+        QCOMPARE(level->Los->text(), QStringLiteral("40 - 10 ="));
+        Fixture::type(level->Los2, QStringLiteral("3"));
+        f.random.queued = {399, 60, 30};
+        f.advance(10000); // no new ghost; Timer2: the ghost goes, the task changes again
+        QCOMPARE(level->Los->text(), QStringLiteral("60 - 30 ="));
+        QCOMPARE(level->Los2->text(), QStringLiteral("3"));
+        Fixture::type(level->Los2, QStringLiteral("0"));
+        Fixture::enter(level->Los2);
+        QCOMPARE(f.dialogs.texts().last(), QStringLiteral("Richtig"));
+    }
+
+    void ghostComesAndGoes()
+    {
+        Fixture f;
+        TForm2 *level = start(f);
+        QVERIFY(!level->Timer2.enabled());
+        f.advance(9999);
+        QVERIFY(f.sound.log.isEmpty());
+        // Appearance: the ghost shows, Timer2 starts, the sound loops, a new task.
+        f.random.queued = {4, 30, 20};
+        f.advance(1);
+        QVERIFY(level->Image2->isVisible());
+        QVERIFY(level->Timer2.enabled());
+        QCOMPARE(f.sound.log, QStringList{"loop 2.wav"});
+        QCOMPARE(level->Los->text(), QStringLiteral("30 - 20 ="));
+
+        // Ten seconds on the ghost comes again and Timer2, which kept its
+        // rhythm, ends it right after: new task, sound stopped, ghost gone.
+        f.random.queued = {0, 50, 40, 41, 1};
+        f.advance(10000);
+        QCOMPARE(f.sound.log, (QStringList{"loop 2.wav", "loop 2.wav", "stop"}));
+        QCOMPARE(level->Los->text(), QStringLiteral("41 - 1 ="));
+        QVERIFY(!level->Image2->isVisible());
+
+        // Timer2 is never disabled: it keeps changing the task, ghost or not.
+        for (int i = 0; i < 5; ++i) {
+            f.random.queued = {399, 70 + i, 3};
+            f.advance(10000);
+            QCOMPARE(level->Los->text(), QStringLiteral("%1 - 3 =").arg(70 + i));
+            QVERIFY(level->Timer2.enabled());
+            QVERIFY(!level->Image2->isVisible());
+        }
+        QCOMPARE(f.sound.log.size(), 3 + 5);
+    }
+
+    void ghostSwitchOffNeverRolls()
+    {
+        Fixture f;
+        TForm2 *level = start(f, 1);
+        const size_t asked = f.random.asked.size();
+        f.advance(60 * 60 * 1000);
+        QCOMPARE(f.random.asked.size(), asked);
+        QVERIFY(!level->Image2->isVisible());
+        QVERIFY(!level->Timer2.enabled());
+        QVERIFY(f.sound.log.isEmpty());
+    }
+
+    void password_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("exact") << "rote Laterne" << true;
+        QTest::newRow("case") << "Rote Laterne" << false;
+        QTest::newRow("trailing blank") << "rote Laterne " << false;
+        QTest::newRow("leading blank") << " rote Laterne" << false;
+        QTest::newRow("cancelled") << "" << false;
+        QTest::newRow("other level's") << "Kerzen am Fels" << false;
+    }
+    void password()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, accepted);
+        Fixture f;
+        TForm2 *level = start(f);
+        f.dialogs.answerInput(typed);
+        level->SpeedButton2->click();
+        QCOMPARE(f.dialogs.shown.size(), size_t(1));
+        const fake::Box &box = f.dialogs.shown.front();
+        QCOMPARE(box.kind, fake::Box::Input);
+        QCOMPARE(box.caption, QStringLiteral("Passwort"));
+        QVERIFY(box.text.endsWith(':'));
+        QCOMPARE(box.defaultText, QString());
+        QCOMPARE(level->Go.enabled(), accepted);
+        QVERIFY(level->Los2->isEnabled());
+        f.advance(200);
+        QCOMPARE(f.visible(), accepted ? QStringList{"Form3"} : QStringList{"Form2"});
+        QCOMPARE(f.dialogs.shown.size(), size_t(1));
+        QVERIFY(!f.ended());
+    }
+
+    void passwordAfterTheGoalChangesNothing()
+    {
+        Fixture f;
+        TForm2 *level = start(f, 1);
+        for (int i = 0; i < 14; ++i)
+            answerRight(level);
+        f.advance(150);
+        f.dialogs.whenBox([&](const fake::Box &) {
+            f.advance(40); // Richtig
+            return QString();
+        });
+        answerRight(level); // the goal: Go starts after "Nächste Level"
+        f.advance(100);
+        f.dialogs.answerInput(QStringLiteral("rote Laterne"));
+        level->SpeedButton2->click();
+        f.advance(99);
+        QCOMPARE(f.visible(), QStringList{"Form2"}); // Go's rhythm was not restarted
+        f.advance(1);
+        QCOMPARE(f.visible(), QStringList{"Form3"});
+    }
+
+    void closingDuringPlayEndsTheGame()
+    {
+        Fixture f;
+        TForm2 *level = start(f);
+        Fixture::closeBox(level);
+        QVERIFY(f.process.ended);
+    }
+
+    void closingBetweenPasswordAndHandOverEndsTheGame()
+    {
+        Fixture f;
+        TForm2 *level = start(f);
+        f.dialogs.answerInput(QStringLiteral("rote Laterne"));
+        level->SpeedButton2->click();
+        f.advance(199);
+        Fixture::closeBox(level);
+        QVERIFY(f.process.ended);
+    }
+
+    void handOverOnlyHidesAndKeepsRaisingTheNextScreen()
+    {
+        Fixture f;
+        TForm2 *level = start(f);
+        f.dialogs.answerInput(QStringLiteral("rote Laterne"));
+        level->SpeedButton2->click();
+        f.advance(200);
+        QCOMPARE(level->Go.tag(), 30);
+        QCOMPARE(f.visible(), QStringList{"Form3"});
+        f.advance(2000); // Go goes on ticking while the next screen is open
+        QVERIFY(level->Go.enabled());
+        QCOMPARE(f.visible(), QStringList{"Form3"});
+        QVERIFY(!f.ended());
+        QVERIFY(f.dialogs.shown.size() == 1);
+    }
+
+    void resizingIsRefused()
+    {
+        Fixture f;
+        TForm2 *level = start(f);
+        level->resize(800, 600);
+        QCOMPARE(level->size(), QSize(640, 456));
+        QCOMPARE(level->pos(), QPoint(0, 0));
+    }
+};
+
+QTEST_MAIN(TestLevel1)
+#include "test_level1.moc"

@@ -1,0 +1,145 @@
+// The settings window: the difficulties, the ghost notice and its sound,
+// starting with Enter and ending with Escape.
+
+#include "components/zahlbox.h"
+#include "screens/velk.h"
+#include "screens/velkh.h"
+#include "tests/support/fixture.h"
+#include "toolkit/widgets.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+namespace {
+
+// Sends a key press to whatever has the keyboard focus in the window, as a
+// player's key would arrive.
+void press(QWidget *window, Qt::Key key)
+{
+    QWidget *target = window->focusWidget() ? window->focusWidget() : window;
+    QTest::keyClick(target, key);
+}
+
+} // namespace
+
+class TestSettings : public QObject {
+    Q_OBJECT
+private slots:
+    void enterRightAfterStartPlaysSchwerWithTheGhost()
+    {
+        Fixture f;
+        TForm1 *settings = f.forms().Form1;
+        QCOMPARE(settings->focusWidget(), settings->BitBtn1);
+        press(settings, Qt::Key_Return);
+        const TNotiz &n = f.forms().Form2->Notiz1;
+        QCOMPARE(n.Integer1, 100);
+        QCOMPARE(n.Integer2, 96);
+        QCOMPARE(n.Byte1, 30);
+        QCOMPARE(f.visible(), QStringList{"Form2"});
+        QVERIFY(f.forms().Form2->Timer1.enabled());
+        QCOMPARE(f.forms().Form2->Pun->maximum(), 50);
+        QVERIFY(!f.ended());
+    }
+
+    void escapeEndsTheGame()
+    {
+        Fixture f;
+        press(f.forms().Form1, Qt::Key_Escape);
+        QVERIFY(f.process.terminated);
+        QCOMPARE(f.visible(), QStringList{"Form1"});
+    }
+
+    void enterOnTheFocusedCancelButtonCancels()
+    {
+        Fixture f;
+        f.forms().Form1->BitBtn2->setFocus();
+        press(f.forms().Form1, Qt::Key_Return);
+        QVERIFY(f.process.terminated);
+    }
+
+    void choices_data()
+    {
+        // Buttons chosen in turn (1 Leicht, 2 schwer, 3 Unmöglich) and what the
+        // record and the notice show afterwards.
+        QTest::addColumn<QList<int>>("choices");
+        QTest::addColumn<int>("integer1");
+        QTest::addColumn<int>("integer2");
+        QTest::addColumn<int>("ghost");
+        QTest::newRow("Leicht") << QList<int>{1} << 30 << 26 << 0;
+        QTest::newRow("Unmöglich") << QList<int>{3} << 200 << 196 << 30;
+        QTest::newRow("Leicht, then schwer") << QList<int>{1, 2} << 100 << 96 << 30;
+        QTest::newRow("Unmöglich, then Leicht") << QList<int>{3, 1} << 30 << 26 << 0;
+        QTest::newRow("schwer, Leicht, Unmöglich") << QList<int>{2, 1, 3} << 200 << 196 << 30;
+    }
+    void choices()
+    {
+        QFETCH(QList<int>, choices);
+        QFETCH(int, integer1);
+        QFETCH(int, integer2);
+        QFETCH(int, ghost);
+        Fixture f;
+        TForm1 *s = f.forms().Form1;
+        QRadioButton *buttons[] = {s->RB1, s->RB2, s->RB3};
+        for (int c : choices)
+            QTest::mouseClick(buttons[c - 1], Qt::LeftButton);
+        const TNotiz &n = f.forms().Form2->Notiz1;
+        QCOMPARE(n.Integer1, integer1);
+        QCOMPARE(n.Integer2, integer2);
+        QCOMPARE(int(n.Byte1), ghost);
+        QCOMPARE(s->Label1->isVisible(), ghost == 30);
+        QCOMPARE(s->Image1->isVisible(), ghost == 30);
+        // The slots no window uses keep their values.
+        QCOMPARE(n.Color1, 0xC0C0C0);
+        QCOMPARE(n.Byte2, 0);
+        QCOMPARE(n.Cardinal1, 0u);
+        // The choice holds for the game: level 1 takes it when shown.
+        s->BitBtn1->click();
+        QCOMPARE(f.forms().Form2->Pun->maximum(), integer1 / 2);
+    }
+
+    void clickingTheSelectedButtonChangesNothing()
+    {
+        Fixture f;
+        TForm2 *level = f.forms().Form2;
+        level->Notiz1.Integer1 = 77; // would be overwritten if the choice ran again
+        QTest::mouseClick(f.forms().Form1->RB2, Qt::LeftButton);
+        QCOMPARE(level->Notiz1.Integer1, 77);
+    }
+
+    void arrowKeysChooseToo()
+    {
+        Fixture f;
+        QApplication::setActiveWindow(f.forms().Form1);
+        f.forms().Form1->RB2->setFocus();
+        QTest::keyClick(f.forms().Form1->RB2, Qt::Key_Right);
+        QVERIFY(f.forms().Form1->RB3->isChecked());
+        QCOMPARE(f.forms().Form2->Notiz1.Integer1, 200);
+    }
+
+    void ghostPicturePlaysItsSoundOnlyWhileShown()
+    {
+        Fixture f;
+        TForm1 *s = f.forms().Form1;
+        QTest::mouseClick(s->Image1, Qt::LeftButton);
+        QCOMPARE(f.sound.log, QStringList{"sync 2.wav"});
+        QTest::mouseClick(s->RB1, Qt::LeftButton);
+        // Hidden on "Leicht": a click at its place reaches the window, not the picture.
+        QTest::mouseClick(s, Qt::LeftButton, {}, s->Image1->geometry().center());
+        QCOMPARE(f.sound.log, QStringList{"sync 2.wav"});
+    }
+
+    void okStartsTheGhostTimerAndNothingBringsSettingsBack()
+    {
+        Fixture f;
+        f.forms().Form1->BitBtn1->click();
+        QVERIFY(f.forms().Form2->Timer1.enabled());
+        QVERIFY(!f.forms().Form1->isVisible());
+        f.advance(20 * 60 * 1000);
+        QVERIFY(!f.forms().Form1->isVisible());
+    }
+};
+
+QTEST_MAIN(TestSettings)
+#include "test_settings.moc"
