@@ -59,6 +59,20 @@ private slots:
         // Tasks draw the first number below range A, the second below range B.
         QCOMPARE(std::vector<int>(f.random.asked.begin(), f.random.asked.begin() + 2), (std::vector<int>{rangeA, rangeB}));
 
+        // The ghost roll: 5 chances in n per tick, none while the switch is off.
+        f.random.asked.clear();
+        f.random.queued = {5};
+        f.advance(10000);
+        if (ghostDraw == 0) {
+            QVERIFY(f.random.asked.empty());
+        } else {
+            QCOMPARE(f.random.asked, std::vector<int>{ghostDraw});
+            QVERIFY(!level->Image2->isVisible());
+            f.random.queued = {4};
+            f.advance(10000);
+            QVERIFY(level->Image2->isVisible());
+        }
+
         // The goal is reached with exactly the goal's right answer.
         for (int i = 1; i < goal; ++i)
             answerRight(level);
@@ -71,20 +85,6 @@ private slots:
         QCOMPARE(level->Pun->value(), goal);
         QVERIFY(!level->Los2->isEnabled());
         QVERIFY(level->Go.enabled());
-
-        // The ghost roll: 5 chances in n per tick, none while the switch is off.
-        f.random.asked.clear();
-        f.random.queued = {5};
-        f.advance(10000);
-        if (ghostDraw == 0) {
-            QVERIFY(f.random.asked.empty());
-            return;
-        }
-        QCOMPARE(f.random.asked, std::vector<int>{ghostDraw});
-        QVERIFY(!level->Image2->isVisible());
-        f.random.queued = {4};
-        f.advance(10000);
-        QVERIFY(level->Image2->isVisibleTo(level)); // the level itself is handed over by now
     }
 
     void tasksStayInRange()

@@ -202,8 +202,9 @@ private slots:
     void wavLength();
     void unplayableSoundsAreSilentAndPrompt_data();
     void unplayableSoundsAreSilentAndPrompt();
+    void playSyncLastsTheSoundOrNothingWithoutADevice_data();
     void playSyncLastsTheSoundOrNothingWithoutADevice();
-    void loopStopsOnStopAndOnTheNextSound();
+    void loopAndStopNeverFail();
 
 private:
     QTemporaryDir dir_;
@@ -459,34 +460,43 @@ void TestQtMedia::unplayableSoundsAreSilentAndPrompt()
     sound.stop();
 }
 
+void TestQtMedia::playSyncLastsTheSoundOrNothingWithoutADevice_data()
+{
+    QTest::addColumn<bool>("loopFirst");
+    QTest::newRow("alone") << false;
+    QTest::newRow("ending a loop") << true;
+}
+
 void TestQtMedia::playSyncLastsTheSoundOrNothingWithoutADevice()
 {
+    QFETCH(bool, loopFirst);
     tk::QtSound sound;
+    if (loopFirst)
+        sound.playLoop("piep.wav");
     QElapsedTimer clock;
     clock.start();
-    sound.playSync("piep.wav"); // 600 ms
+    sound.playSync("piep.wav"); // 600 ms, once
     if (QMediaDevices::audioOutputs().isEmpty()) {
         QVERIFY2(clock.elapsed() < 500, "no sound device, yet playSync waited");
     } else {
         QVERIFY(clock.elapsed() >= 500);
-        QVERIFY(clock.elapsed() < 600 + tk::QtSound::syncMarginMs);
+        QVERIFY2(clock.elapsed() < 1500, "the sound did not end after playing once");
     }
 }
 
-void TestQtMedia::loopStopsOnStopAndOnTheNextSound()
+void TestQtMedia::loopAndStopNeverFail()
 {
     tk::QtSound sound;
     sound.playLoop("piep.wav");
     sound.stop();
+    sound.stop();
+    sound.playLoop("piep.wav");
     sound.playLoop("piep.wav");
     QElapsedTimer clock;
     clock.start();
-    // The next sound ends the loop, and a missing one is silence at once.
-    sound.playSync("fehlt.wav");
+    sound.playSync("fehlt.wav"); // ends the loop; a missing sound is silence at once
     QVERIFY(clock.elapsed() < 1000);
     sound.playLoop("piep.wav");
-    sound.playLoop("piep.wav");
-    sound.stop();
 }
 
 QTEST_MAIN(TestQtMedia)

@@ -18,11 +18,14 @@ public:
     bool failShow = false;
     bool failClose = false;
     bool endOnClose = false;
+    std::function<void()> duringShow;
 
 protected:
     void FormShow() override
     {
         log_ << QStringLiteral("show, visible=%1").arg(isVisible());
+        if (duringShow)
+            duringShow();
         if (failShow)
             throw tk::Failure(QStringLiteral("kaputt"));
     }
@@ -70,6 +73,19 @@ private slots:
         w.Hide();
         w.Show();
         QCOMPARE(log.size(), 2);
+    }
+
+    void showInsideTheShowHandlerOnlyRaises()
+    {
+        // A timer that shows the window again while its show handler waits
+        // (for a clip to open) must not run the handler a second time.
+        Services s;
+        QStringList log;
+        Window w(s.services, log);
+        w.duringShow = [&] { w.Show(); };
+        w.Show();
+        QCOMPARE(log, QStringList{"show, visible=0"});
+        QVERIFY(w.isVisible());
     }
 
     void failingShowStillShowsAfterTheErrorBox()

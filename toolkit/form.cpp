@@ -24,9 +24,16 @@ void Form::onClick(QAbstractButton *button, std::function<void()> handler)
 
 void Form::Show()
 {
+    // While FormShow runs the window already counts as shown: a timer ticking
+    // inside it (a clip being opened waits for the media back end) only
+    // raises the window instead of running FormShow again.
+    if (showing_)
+        return;
     if (!isVisible()) {
+        showing_ = true;
         // A failing show handler is reported and the window shows all the same.
         services_.dispatcher.run([this] { FormShow(); });
+        showing_ = false;
         if (services_.dispatcher.halted())
             return;
         show();

@@ -39,6 +39,7 @@ protected:
 private:
     Services &services_;
     bool mainWindow_ = false;
+    bool showing_ = false;
 };
 
 } // namespace tk

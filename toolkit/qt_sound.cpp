@@ -64,6 +64,15 @@ qint64 QtSound::wavLengthMs(const QString &path)
     }
 }
 
+QSoundEffect &QtSound::start(const QString &path, int loops)
+{
+    effect_ = std::make_unique<QSoundEffect>();
+    effect_->setSource(QUrl::fromLocalFile(path));
+    effect_->setLoopCount(loops);
+    effect_->play();
+    return *effect_;
+}
+
 void QtSound::playSync(const QString &name)
 {
     stop();
@@ -73,47 +82,51 @@ void QtSound::playSync(const QString &name)
     const qint64 length = wavLengthMs(path);
     if (length < 0)
         return;
+    QSoundEffect &effect = start(path, 1);
 
-    effect_.setSource(QUrl::fromLocalFile(path));
-    effect_.setLoopCount(1);
-    effect_.play();
-
-    // Play to the end while the windows take no input. A sound that fails to
-    // load, or one whose end never comes, ends the wait.
+    // Wait for the end while the windows take no input. The end is timed from
+    // the sound's length once it has loaded: the effect's own report comes
+    // only when the sound system's buffer has drained, well after the sound
+    // was heard, and on a first sound it may come too early. The effect is
+    // left to finish by itself. A sound that fails to load, or a load that
+    // never ends, ends the wait too.
     QEventLoop loop;
+    bool ended = false;
+    QTimer heard;
+    heard.setSingleShot(true);
+    QObject::connect(&heard, &QTimer::timeout, &loop, &QEventLoop::quit);
     auto settle = [&] {
-        if (!effect_.isPlaying() || effect_.status() == QSoundEffect::Error)
+        if (effect.status() == QSoundEffect::Error) {
+            ended = true;
             loop.quit();
+        } else if (effect.status() == QSoundEffect::Ready && !heard.isActive()) {
+            heard.start(int(qMin<qint64>(length + endAllowanceMs, INT_MAX)));
+        }
     };
-    QObject::connect(&effect_, &QSoundEffect::playingChanged, &loop, settle);
-    QObject::connect(&effect_, &QSoundEffect::statusChanged, &loop, settle);
+    QObject::connect(&effect, &QSoundEffect::statusChanged, &loop, settle);
     QTimer::singleShot(int(qMin<qint64>(length + syncMarginMs, INT_MAX)), &loop,
                        &QEventLoop::quit);
-    if (effect_.isPlaying() && effect_.status() != QSoundEffect::Error) {
-        waiting_ = &loop;
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-        // A sound started meanwhile (a timer's handler) has ended this one.
-        if (waiting_ != &loop)
-            return;
+    settle();
+    if (ended)
+        return;
+    waiting_ = &loop;
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    // A sound started meanwhile (by a timer's handler) has ended this one.
+    if (waiting_ == &loop)
         waiting_ = nullptr;
-    }
-    effect_.stop();
 }
 
 void QtSound::playLoop(const QString &name)
 {
     stop();
     const QString path = playable(name);
-    if (path.isEmpty())
-        return;
-    effect_.setSource(QUrl::fromLocalFile(path));
-    effect_.setLoopCount(QSoundEffect::Infinite);
-    effect_.play();
+    if (!path.isEmpty())
+        start(path, QSoundEffect::Infinite);
 }
 
 void QtSound::stop()
 {
-    effect_.stop();
+    effect_.reset();
     if (waiting_) {
         waiting_->quit();
         waiting_ = nullptr;

@@ -6,13 +6,18 @@
 
 #include <QSoundEffect>
 
+#include <memory>
+
 class QEventLoop;
 
 namespace tk {
 
 class QtSound final : public Sound {
 public:
-    // Added to a sound's length before playSync gives up waiting for its end.
+    // After a sound has loaded, playSync returns when the sound's length and
+    // this allowance have passed.
+    static constexpr int endAllowanceMs = 250;
+    // From the start of playSync: the longest wait, a slow load included.
     static constexpr int syncMarginMs = 2000;
 
     QtSound();
@@ -29,8 +34,11 @@ public:
 private:
     // The absolute path of a sound that can be tried, or an empty string.
     static QString playable(const QString &name);
+    QSoundEffect &start(const QString &path, int loops);
 
-    QSoundEffect effect_;
+    // One effect per sound: a reused one that was stopped while looping can
+    // play on well past the end of the next sound.
+    std::unique_ptr<QSoundEffect> effect_;
     QEventLoop *waiting_ = nullptr; // the loop of a playSync in progress
 };
 
