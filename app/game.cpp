@@ -56,5 +56,9 @@ void Game::start()
 
 void Game::release()
 {
+    // A process end skips the destructors; the clips stop here instead.
+    for (tk::MediaPlayer *player : {forms_.Form3->MediaPlayer1.get(), forms_.Form5->MediaPlayer1.get(),
+                                    forms_.Form7->MediaPlayer1.get(), forms_.Form8->MediaPlayer1.get()})
+        player->stop();
     services_.sound.stop();
 }

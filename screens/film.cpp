@@ -1,9 +1,100 @@
 #include "screens/film.h"
+#include "screens/gefangen.h"
+#include "screens/texts.h"
+#include "screens/velkh.h"
 #include "toolkit/frame.h"
+#include "toolkit/widgets.h"
 
-TForm3::TForm3(tk::Services &services, Forms &forms) : tk::Form(services), forms_(forms)
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace {
+
+const QColor kDunkelgrau(45, 45, 45);
+const QColor kGelb(255, 255, 0);
+const QString kFilm = QStringLiteral("1.avi");
+
+} // namespace
+
+void filmFenster(tk::Form &window, const QString &caption, int outerWidth, int outerHeight)
 {
-    setWindowTitle(QStringLiteral("Nächste Level."));
-    setWindowFlag(Qt::Tool);
-    resize(tk::clientOfOuter(265, 260, true));
+    window.setWindowTitle(caption);
+    // Narrow caption with only a close box; the frame stays sizable.
+    window.setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                          | Qt::WindowCloseButtonHint);
+    window.setFont(tk::sansFont());
+    tk::setGround(&window, kDunkelgrau);
+    window.resize(tk::clientOfOuter(outerWidth, outerHeight, true));
+    // move() places the outer frame, so centre the designed outer size.
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        window.move(area.x() + (area.width() - outerWidth) / 2,
+                    area.y() + (area.height() - outerHeight) / 2);
+    }
+}
+
+tk::SpeedButton *auswurfKnopf(tk::Form &window, const QRect &place, const QString &name)
+{
+    auto *button = new tk::SpeedButton(&window);
+    const QPixmap glyph = tk::loadPicture(QStringLiteral(":/assets/eject.xpm"), true);
+    button->setIcon(glyph);
+    button->setIconSize(glyph.size());
+    button->setGeometry(place);
+    button->setAccessibleName(name);
+    return button;
+}
+
+void passeAn(tk::Label *label)
+{
+    // The label paints the window's ground behind its text, so the password
+    // stays readable where its end runs onto the button.
+    label->setAutoFillBackground(true);
+    const QFontMetrics metrics(label->font());
+    label->resize(metrics.horizontalAdvance(label->text()), metrics.height());
+}
+
+TForm3::TForm3(tk::Services &services, Forms &forms)
+    : tk::Form(services), MediaPlayer1(services.media.create()), forms_(forms)
+{
+    filmFenster(*this, QStringLiteral("Nächste Level."), 265, 260);
+
+    Label1 = new tk::Label(QStringLiteral("Passwort für nächste Level heißt: "), this);
+    tk::setTextColour(Label1, kGelb);
+    Label1->move(0, 216);
+    passeAn(Label1);
+
+    SpeedButton1 = auswurfKnopf(*this, {232, 208, 25, 22}, QStringLiteral("Weiter"));
+    onClick(SpeedButton1, [this] { SpeedButton1Click(); });
+
+    // The password continues Label1's line and lies above the button.
+    Label2 = new tk::Label(kPasswortLevel2, this);
+    tk::setTextColour(Label2, kGelb);
+    Label2->move(Label1->geometry().right() + 1, 216);
+    passeAn(Label2);
+}
+
+void TForm3::FormShow()
+{
+    // Level 1 is over: no more ghosts behind the clip.
+    forms_.Form2->Timer1.setEnabled(false);
+    MediaPlayer1->setFileName(kFilm);
+    MediaPlayer1->open();
+    MediaPlayer1->setDisplay(this);
+    MediaPlayer1->setDisplayRect(QRect(10, 10, 200, 200));
+    MediaPlayer1->play();
+}
+
+void TForm3::FormClose()
+{
+    // Go would keep raising this window; it stops first.
+    forms_.Form2->Go.setEnabled(false);
+    MediaPlayer1->stop();
+    forms_.Form4->Show();
+    Hide();
+}
+
+void TForm3::SpeedButton1Click()
+{
+    Close();
 }

@@ -4,11 +4,41 @@
 #include "screens/forms.h"
 #include "toolkit/form.h"
 
+#include <memory>
+
+namespace tk {
+class Label;
+class SpeedButton;
+}
+
 class TForm3 : public tk::Form {
     Q_OBJECT
 public:
     TForm3(tk::Services &services, Forms &forms);
 
+    std::unique_ptr<tk::MediaPlayer> MediaPlayer1; // plays into this window; has no controls of its own
+    tk::Label *Label1;
+    tk::SpeedButton *SpeedButton1;
+    tk::Label *Label2;
+
+    // The button is wired once, here; a derived window's own handler runs in
+    // place of this one.
+    virtual void SpeedButton1Click();
+
 protected:
+    void FormShow() override;
+    void FormClose() override;
+
     Forms &forms_;
 };
+
+// What every clip window shares: a resizable tool window on dark grey with the
+// window font, its outer size as designed, centred on the screen.
+void filmFenster(tk::Form &window, const QString &caption, int outerWidth, int outerHeight);
+
+// The eject button that closes a clip window: the red glyph centred, no text,
+// never takes the focus. name is what screen readers announce.
+tk::SpeedButton *auswurfKnopf(tk::Form &window, const QRect &place, const QString &name);
+
+// Gives a label exactly the size of its one line of text, trailing blanks included.
+void passeAn(tk::Label *label);

@@ -1,6 +1,44 @@
 #include "screens/film2.h"
+#include "screens/gefangen.h"
+#include "screens/schatz.h"
+#include "screens/texts.h"
+#include "toolkit/widgets.h"
+
+namespace {
+
+const QString kFilm = QStringLiteral("3.avi");
+
+} // namespace
 
 TForm5::TForm5(tk::Services &services, Forms &forms) : TForm3(services, forms)
 {
     setWindowTitle(QStringLiteral("Nächster Level"));
+    Label2->setText(kPasswortLevel3);
+    passeAn(Label2);
+}
+
+void TForm5::FormShow()
+{
+    // Level 2 is left: its hand-over and the water stop for good.
+    TForm4 *level = forms_.Form4;
+    level->Go.setEnabled(false);
+    level->Timer1.setEnabled(false);
+    level->Timer2.setEnabled(false);
+    MediaPlayer1->setFileName(kFilm);
+    MediaPlayer1->open();
+    MediaPlayer1->setDisplay(this);
+    MediaPlayer1->setDisplayRect(QRect(10, 10, 200, 200));
+    MediaPlayer1->play();
+}
+
+void TForm5::FormClose()
+{
+    MediaPlayer1->stop();
+    forms_.Form6->Show();
+    Hide();
+}
+
+void TForm5::SpeedButton1Click()
+{
+    Close();
 }

@@ -1,5 +1,6 @@
 #pragma once
-// The second next-level clip, with the password of level 3.
+// The second next-level clip, with the password of level 3. Same window as
+// the first one; its own handlers replace the first one's.
 
 #include "screens/film.h"
 
@@ -7,4 +8,10 @@ class TForm5 : public TForm3 {
     Q_OBJECT
 public:
     TForm5(tk::Services &services, Forms &forms);
+
+    void SpeedButton1Click() override;
+
+protected:
+    void FormShow() override;
+    void FormClose() override;
 };

@@ -1,9 +1,41 @@
 #include "screens/film3.h"
-#include "toolkit/frame.h"
+#include "screens/film.h"
+#include "screens/schatz.h"
+#include "toolkit/widgets.h"
 
-TForm7::TForm7(tk::Services &services, Forms &forms) : tk::Form(services), forms_(forms)
+namespace {
+
+const QString kFilm = QStringLiteral("5.avi");
+
+} // namespace
+
+TForm7::TForm7(tk::Services &services, Forms &forms)
+    : tk::Form(services), MediaPlayer1(services.media.create()), forms_(forms)
 {
-    setWindowTitle(QStringLiteral("Gewonnen"));
-    setWindowFlag(Qt::Tool);
-    resize(tk::clientOfOuter(357, 340, true));
+    filmFenster(*this, QStringLiteral("Gewonnen"), 357, 340);
+    SpeedButton1 = auswurfKnopf(*this, {5, 288, 340, 22}, QStringLiteral("Schließen"));
+    onClick(SpeedButton1, [this] { SpeedButton1Click(); });
+}
+
+void TForm7::FormShow()
+{
+    // The race is decided; level 3 stays behind this window, standing still.
+    forms_.Form6->Go.setEnabled(false);
+    forms_.Form6->Timer1.setEnabled(false);
+    MediaPlayer1->setFileName(kFilm);
+    MediaPlayer1->open();
+    MediaPlayer1->setDisplay(this);
+    MediaPlayer1->setDisplayRect(QRect(10, 10, 330, 250));
+    MediaPlayer1->play();
+}
+
+void TForm7::FormClose()
+{
+    MediaPlayer1->stop();
+    services().process.endNow();
+}
+
+void TForm7::SpeedButton1Click()
+{
+    Close();
 }

@@ -1,12 +1,198 @@
 #include "screens/gefangen.h"
+#include "components/zahlbox.h"
+#include "screens/aufgabe.h"
+#include "screens/film2.h"
+#include "screens/texts.h"
+#include "screens/velkh.h"
+#include "toolkit/frame.h"
+#include "toolkit/widgets.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPushButton>
+
+namespace {
+
+const QColor kWasser(0, 255, 255); // aqua
+constexpr int kZiel = 10;          // the foothold's top below this wins the level
+
+} // namespace
+
+Wasser::Wasser(QWidget *parent, int rowWidth) : QWidget(parent), rowWidth_(rowWidth)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+}
+
+void Wasser::steigen(int r)
+{
+    if (r >= oberste_)
+        return;
+    oberste_ = r;
+    // Only the new row needs painting; the rest of the window stays as it is.
+    update(0, r, rowWidth_, 1);
+}
+
+void Wasser::paintEvent(QPaintEvent *event)
+{
+    if (oberste_ >= height())
+        return;
+    const QRect water(0, oberste_, rowWidth_, height() - oberste_);
+    QPainter painter(this);
+    painter.fillRect(water & event->rect(), kWasser);
+}
 
 TForm4::TForm4(tk::Services &services, Forms &forms)
     : tk::Form(services)
-    , Timer1(services, 400, [] {}, 449)
-    , Timer2(services, 800, [] {}, 457)
-    , Go(services, 100, [] {})
+    , Timer1(services, 400, [this] { Timer1Timer(); }, 449)
+    , Timer2(services, 800, [this] { Timer2Timer(); }, 457)
+    , Go(services, 100, [this] { GoTimer(); })
+    , aussenHoehe([this] { return plattformAussenHoehe(); })
     , forms_(forms)
 {
     setWindowTitle(QString());
+    setFont(tk::sansFont());
+    // The button face of the platform, as on the other screens; the foothold
+    // is filled with it too.
+    tk::setGround(this, palette().color(QPalette::Button));
+    move(-2, 2);
     resize(635, 454);
+
+    // The picture reaches 7 pixels above the client area and past its right
+    // and bottom edges.
+    Image1 = new tk::Picture(this);
+    Image1->setGeometry(0, -7, 641, 480);
+    Image1->setPicture(tk::loadPicture(QStringLiteral(":/assets/shaft.png"), false), true);
+
+    Los = new tk::Label(QStringLiteral("Los"), this);
+    Los->setGeometry(282, 429, 121, 13);
+    Los->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    tk::setTextColour(Los, Qt::yellow);
+    Los->setAccessibleName(QStringLiteral("Aufgabe"));
+
+    // Own size from the top left: the box shows the picture's top 73 rows.
+    Image2 = new tk::Picture(this);
+    Image2->setGeometry(88, 360, 40, 73);
+    Image2->setPicture(tk::loadPicture(QStringLiteral(":/assets/prisoner.png"), true), false);
+    Image2->setAccessibleName(QStringLiteral("Gefangener"));
+
+    Label1 = new tk::Label(this);
+    Label1->setGeometry(91, 424, 37, 13);
+    Label1->setAutoFillBackground(true); // the window's colour, a light block under his feet
+
+    // The water lies above the scene and the climbers, below the two controls.
+    // The left column's rows are 41 pixels wide, so its last two columns stay
+    // free.
+    Image3 = new Wasser(this, 41);
+    Image3->setGeometry(1, 17, 43, 438);
+    Image4 = new Wasser(this, 585);
+    Image4->setGeometry(48, 0, 585, 457);
+
+    Los2 = new TZahlbox(this);
+    Los2->setGeometry(152, 424, 121, 21);
+    Los2->setAccessibleName(QStringLiteral("Antwort"));
+    Los2->onKeyUp = [this](int &key) { dispatch([this, &key] { Los2KeyUp(key); }); };
+
+    BitBtn1 = new QPushButton(QStringLiteral("Passwort"), this);
+    BitBtn1->setGeometry(408, 224, 65, 17);
+    BitBtn1->setFont(tk::sansFont(11, true));
+    tk::setTextColour(BitBtn1, Qt::yellow);
+    BitBtn1->setAutoDefault(false);
+    onClick(BitBtn1, [this] { BitBtn1Click(); });
+
+    setTabOrder(Los2, BitBtn1);
+    Los2->setFocus();
+}
+
+int TForm4::plattformAussenHoehe() const
+{
+    // Once the window system has framed the window it reports the frame.
+    // Before the first showing (when the level is shown, its size is read
+    // before the window appears) and on platforms that report no frame, the
+    // desktop layer's standard caption and frame stand in.
+    const int aussen = frameGeometry().height();
+    if (aussen > height())
+        return aussen;
+    return height() + 2 * tk::kFrame + tk::kCaption;
+}
+
+void TForm4::FormShow()
+{
+    // The ranges are still those of the last showing (zero at first), so the
+    // first task is always 0 - 0 + 0.
+    Rechnen();
+    bereichA_ = forms_.Form2->Notiz1.Integer1;
+    bereichB_ = forms_.Form2->Notiz1.Integer1;
+    schritt_ = aussenHoehe() / (bereichA_ / 2 + 20);
+    Timer1.setEnabled(true);
+}
+
+void TForm4::Rechnen()
+{
+    dreierAufgabe(services().random, bereichA_, bereichB_, *Los);
+}
+
+void TForm4::Los2KeyUp(int &key)
+{
+    pruefeAntwort(key, *Los2, *Los, services().dialogs, [this] {
+        for (QWidget *w : {static_cast<QWidget *>(Image2), static_cast<QWidget *>(Label1),
+                           static_cast<QWidget *>(Los)})
+            w->move(w->x(), w->y() - schritt_);
+        Los2->clear();
+        services().dialogs.message(kRichtig);
+        if (Label1->y() < kZiel) {
+            services().dialogs.message(kNaechsteLevel);
+            Los2->setEnabled(false);
+            Go.setEnabled(true);
+        }
+        Rechnen();
+    });
+}
+
+namespace {
+
+// One tick of a water timer: its Tag counts the rows still to come, and the
+// row drawn is the value after the count-down.
+void wasserZeile(tk::Timer &timer, Wasser &area)
+{
+    timer.setTag(timer.tag() - 1);
+    area.steigen(timer.tag());
+}
+
+} // namespace
+
+void TForm4::Timer1Timer()
+{
+    wasserZeile(Timer1, *Image3);
+    if (Timer1.tag() == 0) {
+        Timer1.setEnabled(false);
+        Timer2.setEnabled(true);
+    }
+}
+
+void TForm4::Timer2Timer()
+{
+    wasserZeile(Timer2, *Image4);
+    if (Timer2.tag() == 0) {
+        Timer2.setEnabled(false);
+        services().dialogs.message(kVerloren);
+        Close();
+    }
+}
+
+void TForm4::BitBtn1Click()
+{
+    if (services().dialogs.input(kPasswortTitel, kPasswortFrage, QString()) == kPasswortLevel3)
+        Go.setEnabled(true);
+}
+
+void TForm4::GoTimer()
+{
+    forms_.Form5->Show();
+    Hide();
+}
+
+void TForm4::FormClose()
+{
+    services().process.endNow();
 }

@@ -5,6 +5,9 @@
 #include "toolkit/form.h"
 #include "toolkit/timer.h"
 
+#include <QWidget>
+
+#include <climits>
 #include <functional>
 
 class QPushButton;
@@ -14,17 +17,67 @@ class Label;
 class Picture;
 }
 
+// One water area of the shaft. The water rises one pixel row per tick from
+// the bottom up; everything from the highest row drawn so far down to the
+// area's bottom is water and is painted again whenever the window repaints.
+// Rows are rowWidth pixels wide from the area's left edge. The area takes no
+// mouse input and has no background of its own.
+class Wasser : public QWidget {
+public:
+    Wasser(QWidget *parent, int rowWidth);
+
+    // Draws row r (area coordinates); rows outside the area show nothing.
+    void steigen(int r);
+    // The highest row drawn so far; INT_MAX while the area is dry.
+    int oberste() const { return oberste_; }
+    int rowWidth() const { return rowWidth_; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    int rowWidth_;
+    int oberste_ = INT_MAX;
+};
+
 class TForm4 : public tk::Form {
     Q_OBJECT
 public:
     TForm4(tk::Services &services, Forms &forms);
 
+    // In drawing order from the bottom.
+    tk::Picture *Image1 = nullptr; // the shaft
+    tk::Label *Los = nullptr;      // the task; its Tag is the expected answer
+    tk::Picture *Image2 = nullptr; // the prisoner
+    tk::Label *Label1 = nullptr;   // his foothold; its top is the progress
+    Wasser *Image3 = nullptr;      // the left water column
+    Wasser *Image4 = nullptr;      // the main water area
+    TZahlbox *Los2 = nullptr;
+    QPushButton *BitBtn1 = nullptr; // the password button
+    // The second next-level screen stops these three.
     tk::Timer Timer1;
     tk::Timer Timer2;
     tk::Timer Go;
-    tk::Label *Los = nullptr;
-    TZahlbox *Los2 = nullptr;
+
+    // The window's outer height (client plus title bar and frame), read when
+    // the screen is shown to size the climb step. Replaceable in tests.
+    std::function<int()> aussenHoehe;
+    int plattformAussenHoehe() const;
+
+    void Rechnen();
+    void Los2KeyUp(int &key);
+    void Timer1Timer();
+    void Timer2Timer();
+    void BitBtn1Click();
+    void GoTimer();
+
+protected:
+    void FormShow() override;
+    void FormClose() override;
 
 private:
     Forms &forms_;
+    int bereichA_ = 0; // range A, copied from Notiz1 when shown
+    int bereichB_ = 0; // range B, the same value
+    int schritt_ = 0;  // climb step in pixels
 };

@@ -1,11 +1,128 @@
 #include "screens/schatz.h"
+#include "components/zahlbox.h"
+#include "screens/aufgabe.h"
+#include "screens/film3.h"
+#include "screens/film4.h"
+#include "screens/texts.h"
+#include "screens/velkh.h"
+#include "toolkit/widgets.h"
+
+#include <QPushButton>
+
+namespace {
+
+constexpr int kZielSpieler = 360; // the player's bar wins once it is longer
+constexpr int kZielGegner = 362;  // the rival's bar wins once it is this long
+
+// A bar: a plain button face hanging from the top edge, invisible at height 0.
+QPushButton *balken(QWidget *parent, int left, int top, int width)
+{
+    auto *button = new QPushButton(parent);
+    button->setGeometry(left, top, width, 0);
+    button->setAutoDefault(false);
+    return button;
+}
+
+void wachsen(QPushButton *bar, int step)
+{
+    bar->resize(bar->width(), bar->height() + step);
+}
+
+} // namespace
 
 TForm6::TForm6(tk::Services &services, Forms &forms)
     : tk::Form(services)
-    , Timer1(services, 3000, [] {})
-    , Go(services, 2, [] {})
+    , Timer1(services, 3000, [this] { Timer1Timer(); })
+    , Go(services, 2, [this] { GoTimer(); })
     , forms_(forms)
 {
     setWindowTitle(QString());
+    setFont(tk::sansFont());
+    tk::setGround(this, palette().color(QPalette::Button));
+    move(0, 5);
     resize(634, 452);
+
+    Image1 = new tk::Picture(this);
+    Image1->setGeometry(0, 0, 631, 450);
+    Image1->setPicture(tk::loadPicture(QStringLiteral(":/assets/race.png"), false), true);
+
+    Los = new tk::Label(this);
+    Los->move(0, 115);
+    tk::setTextColour(Los, Qt::black);
+    Los->adjustSize();
+
+    Los2 = new TZahlbox(this);
+    Los2->setGeometry(0, 128, 121, 21);
+    Los2->setAccessibleName(QStringLiteral("Antwort"));
+    Los2->onKeyUp = [this](int &key) { dispatch([this, &key] { Los2KeyUp(key); }); };
+
+    // The player's bar starts one pixel above the window's edge.
+    Button1 = balken(this, 185, -1, 7);
+    Button2 = balken(this, 416, 0, 9);
+
+    setTabOrder(Los2, Button1);
+    setTabOrder(Button1, Button2);
+    Los2->setFocus();
+}
+
+void TForm6::FormShow()
+{
+    // The ranges are still those of the last showing (zero at first), so the
+    // first task is always 0 - 0 + 0.
+    NeueAufgabe();
+    bereichA_ = forms_.Form2->Notiz1.Integer1;
+    bereichB_ = forms_.Form2->Notiz1.Integer1;
+    schritt_ = 361 / (bereichA_ / 2 + 20);
+    if (bereichA_ == 200 || bereichA_ == 30)
+        Timer1.setInterval(4000);
+    Timer1.setEnabled(true);
+}
+
+void TForm6::NeueAufgabe()
+{
+    dreierAufgabe(services().random, bereichA_, bereichB_, *Los);
+    Los->adjustSize();
+}
+
+void TForm6::Los2KeyUp(int &key)
+{
+    pruefeAntwort(key, *Los2, *Los, services().dialogs, [this] {
+        wachsen(Button1, schritt_);
+        Los2->clear();
+        services().dialogs.message(kRichtig);
+        // The rival may have won while "Richtig" was open; a decided race
+        // stays decided.
+        if (Button1->height() > kZielSpieler && !entschieden_) {
+            entschieden_ = true;
+            services().dialogs.message(kGewonnen);
+            Los2->setEnabled(false);
+            Go.setEnabled(true);
+        }
+        NeueAufgabe();
+    });
+}
+
+void TForm6::Timer1Timer()
+{
+    wachsen(Button2, schritt_);
+    // Ticks go on under the won boxes until the won screen stops the timer;
+    // they must not turn the win into a loss.
+    if (Button2->height() >= kZielGegner && !entschieden_) {
+        entschieden_ = true;
+        Timer1.setEnabled(false);
+        services().dialogs.message(kVerloren);
+        Los2->setEnabled(false);
+        forms_.Form8->Show();
+    }
+}
+
+void TForm6::GoTimer()
+{
+    // The won screen comes over this one, which stays visible behind it.
+    forms_.Form7->Show();
+}
+
+void TForm6::FormClose()
+{
+    services().process.endNow();
 }

@@ -5,9 +5,11 @@
 #include "toolkit/form.h"
 #include "toolkit/timer.h"
 
+class QPushButton;
 class TZahlbox;
 namespace tk {
 class Label;
+class Picture;
 }
 
 class TForm6 : public tk::Form {
@@ -15,11 +17,28 @@ class TForm6 : public tk::Form {
 public:
     TForm6(tk::Services &services, Forms &forms);
 
-    tk::Timer Timer1;
-    tk::Timer Go;
+    tk::Picture *Image1 = nullptr;
     tk::Label *Los = nullptr;
     TZahlbox *Los2 = nullptr;
+    QPushButton *Button1 = nullptr; // the player's bar
+    QPushButton *Button2 = nullptr; // the rival's bar
+    // The won and the lost screen stop these two.
+    tk::Timer Timer1;
+    tk::Timer Go;
+
+    void NeueAufgabe();
+    void Los2KeyUp(int &key);
+    void Timer1Timer();
+    void GoTimer();
+
+protected:
+    void FormShow() override;
+    void FormClose() override;
 
 private:
     Forms &forms_;
+    int bereichA_ = 0;        // range A, copied from Notiz1 when shown
+    int bereichB_ = 0;        // range B, the same value
+    int schritt_ = 0;         // bar step in pixels
+    bool entschieden_ = false; // the race is won or lost
 };

@@ -1,0 +1,207 @@
+// The whole game in virtual time: from the settings window to the won and to
+// the lost screen on each difficulty, through answers and through passwords,
+// checking on the way which windows show and which timers run.
+
+#include "components/zahlbox.h"
+#include "screens/film.h"
+#include "screens/film2.h"
+#include "screens/film3.h"
+#include "screens/film4.h"
+#include "screens/gefangen.h"
+#include "screens/schatz.h"
+#include "screens/velk.h"
+#include "screens/velkh.h"
+#include "tests/support/fixture.h"
+#include "toolkit/widgets.h"
+
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+namespace {
+
+void answerRight(TZahlbox *box, const tk::Label *los)
+{
+    Fixture::answer(box, los->tag());
+}
+
+// Answers right until the level announces its end with one more box of the
+// given text; returns the number of answers it took.
+int answerUntil(Fixture &f, TZahlbox *box, const tk::Label *los, const QString &end)
+{
+    const auto before = f.dialogs.texts().count(end);
+    int answers = 0;
+    while (f.dialogs.texts().count(end) == before && answers < 500) {
+        answerRight(box, los);
+        ++answers;
+    }
+    return answers;
+}
+
+} // namespace
+
+class TestGame : public QObject {
+    Q_OBJECT
+private slots:
+    void playThrough_data()
+    {
+        QTest::addColumn<int>("difficulty");
+        QTest::addColumn<bool>("passwords");
+        QTest::addColumn<bool>("win");
+        for (int d = 1; d <= 3; ++d)
+            for (bool passwords : {false, true})
+                for (bool win : {true, false})
+                    QTest::newRow(qPrintable(QStringLiteral("%1 %2 %3")
+                                                 .arg(QStringList{"Leicht", "schwer", "Unmöglich"}[d - 1],
+                                                      passwords ? "passwords" : "answers",
+                                                      win ? "won" : "lost")))
+                        << d << passwords << win;
+    }
+    void playThrough()
+    {
+        QFETCH(int, difficulty);
+        QFETCH(bool, passwords);
+        QFETCH(bool, win);
+        Fixture f;
+        const Forms &w = f.forms();
+
+        // Row 1: "OK" starts the ghost timer, shows level 1, hides the settings.
+        QRadioButton *choice[] = {w.Form1->RB1, w.Form1->RB2, w.Form1->RB3};
+        QTest::mouseClick(choice[difficulty - 1], Qt::LeftButton);
+        w.Form1->BitBtn1->click();
+        QCOMPARE(f.visible(), QStringList{"Form2"});
+        QVERIFY(w.Form2->Timer1.enabled());
+
+        // Row 3: the goal or the password, then Go's tick shows the first
+        // next-level screen (which stops the ghost timer) and hides level 1.
+        if (passwords) {
+            f.dialogs.answerInput(kPasswort(2));
+            w.Form2->SpeedButton2->click();
+            QVERIFY(w.Form2->Los2->isEnabled());
+        } else {
+            QCOMPARE(answerUntil(f, w.Form2->Los2, w.Form2->Los, "Nächste Level"),
+                     w.Form2->Notiz1.Integer1 / 2);
+            QVERIFY(!w.Form2->Los2->isEnabled());
+        }
+        QVERIFY(w.Form2->Go.enabled());
+        f.advance(200);
+        QCOMPARE(f.visible(), QStringList{"Form3"});
+        QVERIFY(!w.Form2->Timer1.enabled());
+        QCOMPARE(w.Form2->Go.tag(), 30);
+        f.advance(1000); // Go goes on raising it; the clip opens once
+        QCOMPARE(f.media.log.filter("open").size(), 1);
+
+        // Row 5: closing it stops Go, shows level 2 and hides itself.
+        w.Form3->SpeedButton1->click();
+        QVERIFY(!w.Form2->Go.enabled());
+        QCOMPARE(f.visible(), QStringList{"Form4"});
+        QVERIFY(w.Form4->Timer1.enabled());
+
+        // Row 6: the goal or the password; 100 ms later the second next-level
+        // screen stops the water and Go, and level 2 is hidden.
+        if (passwords) {
+            f.dialogs.answerInput(kPasswort(3));
+            w.Form4->BitBtn1->click();
+        } else {
+            const int answers = answerUntil(f, w.Form4->Los2, w.Form4->Los, "Nächste Level");
+            QVERIFY(answers > 25 && answers < 150);
+            QVERIFY(!w.Form4->Los2->isEnabled());
+        }
+        f.advance(100);
+        QCOMPARE(f.visible(), QStringList{"Form5"});
+        QVERIFY(!w.Form4->Timer1.enabled() && !w.Form4->Timer2.enabled() && !w.Form4->Go.enabled());
+        QCOMPARE(f.media.log.filter("open").last(), QStringLiteral("open 3.avi"));
+
+        // Row 9: closing it shows level 3 and the rival starts.
+        Fixture::closeBox(w.Form5);
+        QCOMPARE(f.visible(), QStringList{"Form6"});
+        QVERIFY(w.Form6->Timer1.enabled());
+
+        if (win) {
+            // Row 10: "Gewonnen", then Go shows the won screen over level 3.
+            const int toWin[] = {37, 73, 121};
+            QCOMPARE(answerUntil(f, w.Form6->Los2, w.Form6->Los, "Gewonnen"), toWin[difficulty - 1]);
+            f.advance(2);
+            QCOMPARE(f.visible(), (QStringList{"Form6", "Form7"}));
+            QVERIFY(!w.Form6->Timer1.enabled() && !w.Form6->Go.enabled());
+            QCOMPARE(f.media.log.filter("open").last(), QStringLiteral("open 5.avi"));
+            f.advance(10 * 60 * 1000);
+            QVERIFY(!f.dialogs.texts().contains("Verloren"));
+            // Row 13: closing the won screen ends the game.
+            w.Form7->SpeedButton1->click();
+            QVERIFY(f.process.ended);
+            return;
+        }
+
+        // Row 11: the rival wins: "Verloren", the box is disabled and the lost
+        // screen shows over level 3.
+        f.advance(10 * 60 * 1000);
+        QCOMPARE(f.dialogs.texts().filter("Verloren").size(), 1);
+        QCOMPARE(f.visible(), (QStringList{"Form6", "Form8"}));
+        QVERIFY(!w.Form6->Los2->isEnabled());
+        QVERIFY(!w.Form6->Timer1.enabled() && !w.Form6->Go.enabled());
+        QCOMPARE(f.media.log.filter("open").last(), QStringLiteral("open 4.avi"));
+
+        // Row 14: closing the lost screen only hides it; level 3 takes no
+        // answers and nothing more happens there.
+        w.Form8->SpeedButton1->click();
+        QCOMPARE(f.visible(), QStringList{"Form6"});
+        QVERIFY(!f.ended());
+        const auto boxes = f.dialogs.shown.size();
+        Fixture::type(w.Form6->Los2, QStringLiteral("1"));
+        Fixture::enter(w.Form6->Los2);
+        f.advance(10 * 60 * 1000);
+        QCOMPARE(f.dialogs.shown.size(), boxes);
+        QVERIFY(!f.ended());
+
+        // Row 12: closing level 3 ends the game.
+        Fixture::closeBox(w.Form6);
+        QVERIFY(f.process.ended);
+    }
+
+    void losingLevel2EndsTheGameWithoutTheLostScreen()
+    {
+        Fixture f;
+        const Forms &w = f.forms();
+        w.Form1->BitBtn1->click();
+        f.dialogs.answerInput(kPasswort(2));
+        w.Form2->SpeedButton2->click();
+        f.advance(200);
+        Fixture::closeBox(w.Form3);
+        f.advance(545200);
+        QCOMPARE(f.dialogs.texts().last(), QStringLiteral("Verloren"));
+        QVERIFY(f.process.ended);
+        QVERIFY(!w.Form8->isVisible());
+    }
+
+    void missingClipsDoNotStopTheGame()
+    {
+        // Without any clip every cut-scene reports its failed open once and
+        // the game goes on to the end as with the clips.
+        Fixture f;
+        const Forms &w = f.forms();
+        for (const char *clip : {"1.avi", "3.avi", "5.avi", "4.avi"})
+            f.media.failing[clip] = QStringLiteral("Die Datei fehlt");
+        w.Form1->BitBtn1->click();
+        f.dialogs.answerInput(kPasswort(2));
+        w.Form2->SpeedButton2->click();
+        f.advance(1000);
+        Fixture::closeBox(w.Form3);
+        f.dialogs.answerInput(kPasswort(3));
+        w.Form4->BitBtn1->click();
+        f.advance(100);
+        Fixture::closeBox(w.Form5);
+        answerUntil(f, w.Form6->Los2, w.Form6->Los, "Gewonnen");
+        f.advance(2);
+        QCOMPARE(f.visible(), (QStringList{"Form6", "Form7"}));
+        QCOMPARE(f.dialogs.texts().filter("Die Datei fehlt.").size(), 3);
+        Fixture::closeBox(w.Form7);
+        QVERIFY(f.process.ended);
+    }
+
+private:
+    static QString kPasswort(int level) { return level == 2 ? QStringLiteral("rote Laterne") : QStringLiteral("Kerzen am Fels"); }
+};
+
+QTEST_MAIN(TestGame)
+#include "test_game.moc"

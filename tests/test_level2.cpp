@@ -1,0 +1,440 @@
+// Level 2: the three-number tasks, the climb and its step, the goal and the
+// hand-over, the rising water and the loss, the password.
+
+#include "components/zahlbox.h"
+#include "screens/gefangen.h"
+#include "screens/texts.h"
+#include "screens/velkh.h"
+#include "tests/support/fixture.h"
+#include "toolkit/widgets.h"
+
+#include <QPaintEvent>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+
+namespace {
+
+const QRgb kAqua = qRgb(0, 255, 255);
+
+// Shows the level as the first next-level screen does, with the difficulty
+// range in Notiz1 and the outer height the climb step is sized from.
+TForm4 *start(Fixture &f, int range = 100, int outerHeight = 485)
+{
+    f.forms().Form2->Notiz1.Integer1 = range;
+    f.forms().Form2->Notiz1.Integer2 = range - 4;
+    TForm4 *level = f.forms().Form4;
+    level->aussenHoehe = [outerHeight] { return outerHeight; };
+    level->Show();
+    return level;
+}
+
+void answerRight(TForm4 *level)
+{
+    Fixture::answer(level->Los2, level->Los->tag());
+}
+
+QImage picture(TForm4 *level)
+{
+    return level->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// Whether every pixel of window row y from x0 to x1 (inclusive) is water.
+bool allWater(const QImage &image, int y, int x0, int x1)
+{
+    for (int x = x0; x <= x1; ++x)
+        if (image.pixel(x, y) != kAqua)
+            return false;
+    return true;
+}
+
+bool anyWater(const QImage &image, const QRect &area)
+{
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (image.pixel(x, y) == kAqua)
+                return true;
+    return false;
+}
+
+// Records the rectangles a widget is asked to repaint.
+struct PaintLog : QObject {
+    QList<QRect> rects;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            rects << static_cast<QPaintEvent *>(event)->rect();
+        return false;
+    }
+};
+
+} // namespace
+
+class TestLevel2 : public QObject {
+    Q_OBJECT
+private slots:
+    void firstTaskIsZeroThenTheRangesApply()
+    {
+        Fixture f;
+        TForm4 *level = start(f);
+        // Drawn before the ranges are taken over: all three draws are empty.
+        QCOMPARE(level->Los->text(), QStringLiteral("0 - 0 + 0 ="));
+        QCOMPARE(level->Los->tag(), 0);
+        QCOMPARE(f.random.asked, (std::vector<int>{0, 0, 0}));
+        QVERIFY(level->Timer1.enabled());
+        QVERIFY(!level->Timer2.enabled());
+        QVERIFY(!level->Go.enabled());
+
+        f.random.queued = {17, 23, 9};
+        Fixture::answer(level->Los2, 0);
+        QCOMPARE(f.dialogs.texts(), QStringList{"Richtig"});
+        // Both drawn operands use Integer1, the third half of it.
+        QCOMPARE(f.random.asked, (std::vector<int>{0, 0, 0, 100, 100, 50}));
+        QCOMPARE(level->Los->text(), QStringLiteral("17 - 23 + 9 ="));
+        QCOMPARE(level->Los->tag(), 3);
+    }
+
+    void tasksStayInRange_data()
+    {
+        QTest::addColumn<int>("range");
+        QTest::newRow("Leicht") << 30;
+        QTest::newRow("schwer") << 100;
+        QTest::newRow("Unmöglich") << 200;
+    }
+    void tasksStayInRange()
+    {
+        QFETCH(int, range);
+        Fixture f;
+        TForm4 *level = start(f, range);
+        static const QRegularExpression form(QStringLiteral("^(\\d+) - (\\d+) \\+ (\\d+) =$"));
+        for (int i = 0; i < 1000; ++i) {
+            f.clock.ms += 7;
+            level->Rechnen();
+            const auto m = form.match(level->Los->text());
+            QVERIFY2(m.hasMatch(), qPrintable(level->Los->text()));
+            const int a = m.captured(1).toInt();
+            const int b = m.captured(2).toInt();
+            const int c = m.captured(3).toInt();
+            QVERIFY(a < range && b < range && c < range / 2);
+            QCOMPARE(level->Los->tag(), a - b + c);
+            QVERIFY(level->Los->tag() >= 0);
+            QVERIFY(level->Los->tag() <= (range - 1) + (range / 2 - 1));
+        }
+    }
+
+    void climbStepAndGoal_data()
+    {
+        QTest::addColumn<int>("range");
+        QTest::addColumn<int>("outerHeight");
+        QTest::addColumn<int>("step");
+        QTest::addColumn<int>("answersToGoal");
+        const struct {
+            const char *name;
+            int range;
+            int steps[3];
+            int goals[3];
+        } levels[] = {
+            {"Leicht", 30, {13, 13, 14}, {32, 32, 30}},
+            {"schwer", 100, {6, 6, 7}, {70, 70, 60}},
+            {"Unmöglich", 200, {3, 4, 4}, {139, 104, 104}},
+        };
+        const int bands[3][2] = {{455, 479}, {480, 489}, {490, 524}};
+        for (const auto &l : levels)
+            for (int band = 0; band < 3; ++band)
+                for (int h : bands[band])
+                    QTest::addRow("%s H %d", l.name, h) << l.range << h << l.steps[band] << l.goals[band];
+    }
+    void climbStepAndGoal()
+    {
+        QFETCH(int, range);
+        QFETCH(int, outerHeight);
+        QFETCH(int, step);
+        QFETCH(int, answersToGoal);
+        Fixture f;
+        TForm4 *level = start(f, range, outerHeight);
+
+        // One right answer lifts the prisoner, his foothold and the task by
+        // one step; the answer box and the password button stay.
+        answerRight(level);
+        QCOMPARE(level->Image2->pos(), QPoint(88, 360 - step));
+        QCOMPARE(level->Label1->pos(), QPoint(91, 424 - step));
+        QCOMPARE(level->Los->pos(), QPoint(282, 429 - step));
+        QCOMPARE(level->Los2->pos(), QPoint(152, 424));
+        QCOMPARE(level->BitBtn1->pos(), QPoint(408, 224));
+
+        for (int i = 2; i < answersToGoal; ++i)
+            answerRight(level);
+        QVERIFY(level->Label1->y() >= 10);
+        QVERIFY(!f.dialogs.texts().contains(kNaechsteLevel));
+        QVERIFY(level->Los2->isEnabled());
+        answerRight(level);
+        QVERIFY(level->Label1->y() < 10);
+        QCOMPARE(f.dialogs.texts().last(), kNaechsteLevel);
+        QVERIFY(!level->Los2->isEnabled());
+        QVERIFY(level->Go.enabled());
+    }
+
+    void outerHeightBeforeTheFirstShowing()
+    {
+        // No frame is known yet: the standard caption and frame stand in,
+        // 454 + 2 * 4 + 23.
+        Fixture f;
+        TForm4 *level = f.forms().Form4;
+        QCOMPARE(level->height(), 454);
+        QCOMPARE(level->plattformAussenHoehe(), 485);
+        f.forms().Form2->Notiz1.Integer1 = 100;
+        level->Show();
+        answerRight(level);
+        QCOMPARE(level->Label1->y(), 424 - 6);
+    }
+
+    void goalOnSchwerAndHandOver()
+    {
+        Fixture f;
+        TForm4 *level = start(f, 100, 488);
+        for (int i = 0; i < 69; ++i)
+            answerRight(level);
+        QCOMPARE(level->Label1->y(), 10);
+        QCOMPARE(f.dialogs.texts().size(), 69);
+        f.dialogs.shown.clear();
+        const int reseeds = f.random.reseeds;
+        answerRight(level);
+        QCOMPARE(level->Label1->y(), 4);
+        QCOMPARE(level->Image2->y(), 360 - 70 * 6);
+        QCOMPARE(f.dialogs.texts(), (QStringList{"Richtig", "Nächste Level"}));
+        QVERIFY(!level->Los2->isEnabled());
+        QVERIFY(level->Go.enabled());
+        QCOMPARE(f.random.reseeds, reseeds + 1); // a new task after the goal too
+
+        f.advance(99);
+        QVERIFY(f.visible().contains("Form4"));
+        QVERIFY(!f.visible().contains("Form5"));
+        f.advance(1);
+        QVERIFY(f.visible().contains("Form5"));
+        QVERIFY(!f.visible().contains("Form4"));
+        QVERIFY(!f.ended());
+    }
+
+    void answers_data()
+    {
+        // The task is 17 - 23 + 9 = 3. Typed text, the boxes, the climb and
+        // what is left in the box.
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("boxes");
+        QTest::addColumn<bool>("climbed");
+        QTest::addColumn<QString>("left");
+        QTest::newRow("right") << "3" << QStringList{"Richtig"} << true << "";
+        QTest::newRow("leading zeros") << "003" << QStringList{"Richtig"} << true << "";
+        QTest::newRow("wrong") << "4" << QStringList{"Fehler!"} << false << "";
+        QTest::newRow("empty") << "" << QStringList{} << false << "";
+        QTest::newRow("comma") << "3,0" << QStringList{"'3,0' ist kein gültiger Integerwert."} << false << "3,0";
+        QTest::newRow("too large") << "2147483648"
+                                   << QStringList{"'2147483648' ist kein gültiger Integerwert."} << false
+                                   << "2147483648";
+    }
+    void answers()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, boxes);
+        QFETCH(bool, climbed);
+        QFETCH(QString, left);
+        Fixture f;
+        TForm4 *level = start(f);
+        f.random.queued = {17, 23, 9};
+        level->Rechnen();
+        QCOMPARE(level->Los->text(), QStringLiteral("17 - 23 + 9 ="));
+        f.random.queued = {5, 1, 0}; // the task after a right answer
+        Fixture::type(level->Los2, typed);
+        QCOMPARE(level->Los2->text(), typed);
+        Fixture::enter(level->Los2);
+        QCOMPARE(f.dialogs.texts(), boxes);
+        QCOMPARE(level->Label1->y(), climbed ? 424 - 6 : 424);
+        QCOMPARE(level->Los2->text(), left);
+        QCOMPARE(level->Los->text(), climbed ? QStringLiteral("5 - 1 + 0 =") : QStringLiteral("17 - 23 + 9 ="));
+        QVERIFY(level->Los2->isEnabled());
+        QVERIFY(!level->Go.enabled());
+        if (!f.dialogs.shown.empty())
+            QCOMPARE(f.dialogs.shown.front().kind,
+                     boxes.front().endsWith('.') ? fake::Box::Error : fake::Box::Message);
+    }
+
+    void waterRisesAndTheLevelIsLost()
+    {
+        Fixture f;
+        TForm4 *level = start(f);
+        const QImage dry = picture(level);
+
+        // Timer1: rows 448 .. 437 of the left column lie below the window.
+        f.advance(12 * 400);
+        QCOMPARE(level->Image3->oberste(), 437);
+        QCOMPARE(picture(level), dry);
+        f.advance(400);
+        QCOMPARE(level->Image3->oberste(), 436); // window row 453, the bottom one
+        QVERIFY(allWater(picture(level), 453, 1, 41));
+
+        // Higher up, where the picture is dry, a row shows as 41 columns of
+        // water: the column's last two stay as they were, and so does the rest.
+        const int y = 300; // column row 283, drawn by tick 449 - 283
+        QVERIFY(!allWater(dry, y, 1, 41));
+        f.advance((449 - 283 - 13 - 1) * 400);
+        QVERIFY(!allWater(picture(level), y, 1, 41));
+        f.advance(400);
+        QImage wet = picture(level);
+        QVERIFY(allWater(wet, y, 1, 41));
+        QVERIFY(allWater(wet, y + 1, 1, 41));
+        for (int x : {0, 42, 43})
+            QCOMPARE(wet.pixel(x, y), dry.pixel(x, y));
+        QCOMPARE(wet.copy(44, 0, 635 - 44, 454), dry.copy(44, 0, 635 - 44, 454));
+        QCOMPARE(wet.copy(0, 0, 635, y), dry.copy(0, 0, 635, y));
+
+        // The column is full after 449 ticks; then the main area's timer runs.
+        f.advance(179600 - 1 - f.timers.now());
+        QVERIFY(level->Timer1.enabled());
+        QVERIFY(!level->Timer2.enabled());
+        f.advance(1);
+        QCOMPARE(level->Image3->oberste(), 0);
+        QVERIFY(!level->Timer1.enabled());
+        QVERIFY(level->Timer2.enabled());
+        wet = picture(level);
+        QVERIFY(allWater(wet, 17, 1, 41));
+        QCOMPARE(wet.copy(0, 0, 635, 17), dry.copy(0, 0, 635, 17));
+
+        // Timer2: rows 456 .. 454 of the main area lie below the window; the
+        // 4th tick paints its bottom row.
+        f.advance(3 * 800);
+        QCOMPARE(level->Image4->oberste(), 454);
+        QCOMPARE(picture(level).copy(44, 0, 635 - 44, 454), dry.copy(44, 0, 635 - 44, 454));
+        f.advance(800);
+        wet = picture(level);
+        QVERIFY(allWater(wet, 453, 48, 632));
+        QVERIFY(!allWater(wet, 452, 48, 632));
+        QCOMPARE(wet.copy(44, 453, 4, 1), dry.copy(44, 453, 4, 1)); // the line between
+
+        // After the 457th tick, 545.2 s from the showing: "Verloren", the end.
+        f.advance(545200 - 1 - f.timers.now());
+        QVERIFY(!f.dialogs.texts().contains(kVerloren));
+        QVERIFY(!f.ended());
+        f.advance(1);
+        QCOMPARE(f.dialogs.texts(), QStringList{"Verloren"});
+        QCOMPARE(level->Image4->oberste(), 0);
+        QVERIFY(!level->Timer2.enabled());
+        QVERIFY(f.process.ended);
+    }
+
+    void waterStaysThroughRepaintsAndClimbs()
+    {
+        Fixture f;
+        TForm4 *level = start(f, 30);
+        f.advance(179600 + 104 * 800); // the main area: water up to window row 353
+        QCOMPARE(level->Image4->oberste(), 353);
+        for (int i = 0; i < 3; ++i)
+            answerRight(level); // the climbers move under the water
+        level->repaint();
+        // Everywhere in the main area from row 353 down is water, over the
+        // prisoner and his foothold, except the answer box, which lies above.
+        const QImage wet = picture(level);
+        const QRect box = level->Los2->geometry();
+        for (int y = 353; y < 454; ++y)
+            for (int x = 48; x <= 632; ++x)
+                if (!box.contains(x, y) && wet.pixel(x, y) != kAqua)
+                    QFAIL(qPrintable(QStringLiteral("dry at %1,%2").arg(x).arg(y)));
+        QVERIFY(!anyWater(wet, box.adjusted(1, 1, -1, -1))); // its rounded corners may let water through
+        QVERIFY(level->Image2->geometry().intersects(QRect(48, 353, 585, 101)));
+    }
+
+    void aTickRepaintsOneRow()
+    {
+        Fixture f;
+        TForm4 *level = start(f);
+        QVERIFY(QTest::qWaitForWindowExposed(level));
+        PaintLog log;
+        level->Image3->installEventFilter(&log);
+        f.advance(100 * 400);
+        QCoreApplication::processEvents();
+        log.rects.clear();
+        f.advance(400);
+        QCoreApplication::processEvents();
+        QCOMPARE(log.rects, QList<QRect>{QRect(0, 348, 41, 1)});
+    }
+
+    void lossInsideAnOpenBoxEndsTheGame()
+    {
+        Fixture f;
+        TForm4 *level = start(f);
+        f.advance(545200 - 50);
+        QVERIFY(!f.ended());
+        int openUnderVerloren = 0;
+        f.dialogs.whenBox([&](const fake::Box &) {
+            f.advance(50); // the last water row falls while "Richtig" is open
+            return QString();
+        });
+        f.dialogs.whenBox([&](const fake::Box &) {
+            openUnderVerloren = f.dialogs.open;
+            return QString();
+        });
+        const QString task = level->Los->text();
+        const int reseeds = f.random.reseeds;
+        answerRight(level);
+        QCOMPARE(f.dialogs.texts(), (QStringList{"Richtig", "Verloren"}));
+        QCOMPARE(openUnderVerloren, 2);
+        QVERIFY(f.process.ended);
+        // The answer check did not go on: no new task.
+        QCOMPARE(level->Los->text(), task);
+        QCOMPARE(f.random.reseeds, reseeds);
+        f.advance(10000);
+        QCOMPARE(f.dialogs.texts().size(), 2);
+    }
+
+    void password_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<qint64>("after"); // ms of play before the button
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("exact") << "Kerzen am Fels" << qint64(0) << true;
+        QTest::newRow("exact, water in the main area") << "Kerzen am Fels" << qint64(400000) << true;
+        QTest::newRow("case") << "kerzen am Fels" << qint64(0) << false;
+        QTest::newRow("trailing blank") << "Kerzen am Fels " << qint64(0) << false;
+        QTest::newRow("leading blank") << " Kerzen am Fels" << qint64(0) << false;
+        QTest::newRow("cancelled") << "" << qint64(0) << false;
+        QTest::newRow("level 2's") << "rote Laterne" << qint64(0) << false;
+    }
+    void password()
+    {
+        QFETCH(QString, typed);
+        QFETCH(qint64, after);
+        QFETCH(bool, accepted);
+        Fixture f;
+        TForm4 *level = start(f);
+        for (int i = 0; i < 5; ++i)
+            answerRight(level);
+        f.advance(after);
+        f.dialogs.shown.clear();
+        f.dialogs.answerInput(typed);
+        level->BitBtn1->click();
+        QCOMPARE(f.dialogs.shown.size(), size_t(1));
+        const fake::Box &box = f.dialogs.shown.front();
+        QCOMPARE(box.kind, fake::Box::Input);
+        QCOMPARE(box.caption, QStringLiteral("Passwort"));
+        QCOMPARE(box.text, kPasswortFrage); // the same prompt as on level 1
+        QCOMPARE(box.defaultText, QString());
+        QCOMPARE(level->Go.enabled(), accepted);
+        QVERIFY(level->Los2->isEnabled());
+        f.advance(100);
+        QCOMPARE(f.visible().contains("Form5"), accepted);
+        QCOMPARE(f.visible().contains("Form4"), !accepted);
+        QCOMPARE(f.dialogs.shown.size(), size_t(1));
+        QVERIFY(level->Los2->isEnabled());
+        QVERIFY(!f.ended());
+    }
+
+    void closingTheWindowEndsTheGame()
+    {
+        Fixture f;
+        TForm4 *level = start(f);
+        Fixture::closeBox(level);
+        QVERIFY(f.process.ended);
+    }
+};
+
+QTEST_MAIN(TestLevel2)
+#include "test_level2.moc"
