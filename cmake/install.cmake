@@ -1,0 +1,116 @@
+# Installing the game like any desktop program, and the Debian package.
+#
+#   <bindir>/velk                          launcher: starts the game in its data folder
+#   <libexecdir>/velk/velk                 the game itself
+#   <datadir>/velk/                        clips 1, 3, 4, 5 (.avi) and the ghost sound 2.wav
+#   <datadir>/applications/de.velk.Velk.desktop
+#   <datadir>/metainfo/de.velk.Velk.metainfo.xml
+#   <datadir>/icons/hicolor/{scalable,16x16,...,256x256}/apps/de.velk.Velk.{svg,png}
+#
+#   cmake --install <build> [--prefix <dir>]    installs the files
+#   cpack -G DEB  (in <build>)                  makes velk_<version>_<arch>.deb for /usr
+
+include(GNUInstallDirs)
+
+set(VELK_MEDIA_FILES
+  ${PROJECT_SOURCE_DIR}/media/1.avi
+  ${PROJECT_SOURCE_DIR}/media/2.wav
+  ${PROJECT_SOURCE_DIR}/media/3.avi
+  ${PROJECT_SOURCE_DIR}/media/4.avi
+  ${PROJECT_SOURCE_DIR}/media/5.avi)
+
+# On Windows the game is one folder: velk.exe with its clips and sound beside
+# it (windeployqt then adds Qt's DLLs and plugins), started with that folder
+# as the working folder. It is a windowed program, without a console.
+if(WIN32)
+  set_target_properties(velk PROPERTIES WIN32_EXECUTABLE ON)
+  install(TARGETS velk RUNTIME DESTINATION .)
+  install(FILES ${VELK_MEDIA_FILES} DESTINATION .)
+  set(CPACK_PACKAGE_NAME velk)
+  set(CPACK_GENERATOR ZIP)
+  include(CPack)
+  return()
+endif()
+
+set(VELK_APP_ID de.velk.Velk)
+set(VELK_ICON_SIZES 16 32 48 64 128 256)
+
+install(TARGETS velk RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/velk)
+install(FILES ${VELK_MEDIA_FILES} DESTINATION ${CMAKE_INSTALL_DATADIR}/velk)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/${VELK_APP_ID}.desktop
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/${VELK_APP_ID}.metainfo.xml
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${PROJECT_SOURCE_DIR}/assets/icon.svg
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
+  RENAME ${VELK_APP_ID}.svg)
+# The PNGs are rendered from assets/icon.svg by packaging/make-icons.sh and
+# kept in the repository, so building needs no SVG tools.
+foreach(size IN LISTS VELK_ICON_SIZES)
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/icons/${size}/${VELK_APP_ID}.png
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+endforeach()
+
+# The launcher is written at install time, not at configure time: only then is
+# the final prefix known (cmake --install --prefix overrides the configured one;
+# cpack installs with CMAKE_INSTALL_PREFIX=/usr under a DESTDIR staging root,
+# and DESTDIR never appears in the paths written). Each path goes into the
+# script in single quotes, with every ' in it written as '\'', so no character
+# in a prefix can make the shell do anything but cd and exec.
+set(_velk_launcher_code [=[
+  set(_velk_prefix "${CMAKE_INSTALL_PREFIX}")
+  if(NOT IS_ABSOLUTE "${_velk_prefix}")
+    message(FATAL_ERROR "The install prefix must be an absolute path, not '${_velk_prefix}'.")
+  endif()
+  set(_velk_quoted "")
+  foreach(_velk_dir IN ITEMS [==[@CMAKE_INSTALL_DATADIR@/velk]==]
+                             [==[@CMAKE_INSTALL_LIBEXECDIR@/velk/velk]==])
+    if(NOT IS_ABSOLUTE "${_velk_dir}")
+      set(_velk_dir "${_velk_prefix}/${_velk_dir}")
+    endif()
+    cmake_path(NORMAL_PATH _velk_dir)
+    string(REPLACE "'" "'\\''" _velk_dir "${_velk_dir}")
+    list(APPEND _velk_quoted "'${_velk_dir}'")
+  endforeach()
+  list(GET _velk_quoted 0 VELK_LAUNCH_DATADIR)
+  list(GET _velk_quoted 1 VELK_LAUNCH_PROGRAM)
+  configure_file([==[@PROJECT_SOURCE_DIR@/packaging/velk.in]==]
+                 [==[@PROJECT_BINARY_DIR@/packaging/velk]==] @ONLY)
+  set(_velk_bindir [==[@CMAKE_INSTALL_BINDIR@]==])
+  if(NOT IS_ABSOLUTE "${_velk_bindir}")
+    set(_velk_bindir "${_velk_prefix}/${_velk_bindir}")
+  endif()
+  file(INSTALL DESTINATION "${_velk_bindir}" TYPE PROGRAM
+       FILES [==[@PROJECT_BINARY_DIR@/packaging/velk]==])
+]=])
+string(CONFIGURE "${_velk_launcher_code}" _velk_launcher_code @ONLY)
+install(CODE "${_velk_launcher_code}")
+
+# Debian package. Shared-library dependencies come from dpkg-shlibdeps; what
+# the game loads at run time without linking to it is listed by hand: the
+# window-system plugins, GStreamer's demuxers and decoders for the AVI clips
+# (Motion JPEG, PCM) and the two font families the windows ask for.
+set(VELK_PACKAGE_CONTACT "Die Velk! <velk@localhost>" CACHE STRING
+  "Maintainer field of the Debian package")
+set(CPACK_PACKAGE_NAME velk)
+set(CPACK_PACKAGE_CONTACT "${VELK_PACKAGE_CONTACT}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Rechenspiel für Kinder")
+set(CPACK_PACKAGE_DESCRIPTION [[
+Die Velk! ist ein Rechenspiel für Kinder: Entkomme aus der Burg des
+Gespensts, klettere aus dem Schacht und gewinne das Rennen zum Schatz.
+Jede Aufgabe wird gelöst, indem man das Ergebnis eintippt und die
+Eingabetaste drückt.]])
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+  "qt6-qpa-plugins, gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, gstreamer1.0-libav, fonts-liberation2, fonts-dejavu-core")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
+set(CPACK_GENERATOR DEB)
+# cpack packs the game as it is built and does not first build everything
+# (the tests included); build the game before running cpack.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+include(CPack)
