@@ -54,6 +54,15 @@ void passeAn(tk::Label *label)
     label->resize(metrics.horizontalAdvance(label->text()), metrics.height());
 }
 
+void spieleFilm(tk::MediaPlayer &player, tk::Form &window, const QString &file, const QRect &rect)
+{
+    player.setFileName(file);
+    player.open();
+    player.setDisplay(&window);
+    player.setDisplayRect(rect);
+    player.play();
+}
+
 TForm3::TForm3(tk::Services &services, Forms &forms)
     : tk::Form(services), MediaPlayer1(services.media.create()), forms_(forms)
 {
@@ -78,11 +87,7 @@ void TForm3::FormShow()
 {
     // Level 1 is over: no more ghosts behind the clip.
     forms_.Form2->Timer1.setEnabled(false);
-    MediaPlayer1->setFileName(kFilm);
-    MediaPlayer1->open();
-    MediaPlayer1->setDisplay(this);
-    MediaPlayer1->setDisplayRect(QRect(10, 10, 200, 200));
-    MediaPlayer1->play();
+    spieleFilm(*MediaPlayer1, *this, kFilm, QRect(10, 10, 200, 200));
 }
 
 void TForm3::FormClose()

@@ -42,3 +42,7 @@ tk::SpeedButton *auswurfKnopf(tk::Form &window, const QRect &place, const QStrin
 
 // Gives a label exactly the size of its one line of text, trailing blanks included.
 void passeAn(tk::Label *label);
+
+// Opens the clip and plays it scaled into the rectangle of the window. A clip
+// that cannot be opened fails here and the later steps are skipped.
+void spieleFilm(tk::MediaPlayer &player, tk::Form &window, const QString &file, const QRect &rect);

@@ -24,11 +24,7 @@ void TForm5::FormShow()
     level->Go.setEnabled(false);
     level->Timer1.setEnabled(false);
     level->Timer2.setEnabled(false);
-    MediaPlayer1->setFileName(kFilm);
-    MediaPlayer1->open();
-    MediaPlayer1->setDisplay(this);
-    MediaPlayer1->setDisplayRect(QRect(10, 10, 200, 200));
-    MediaPlayer1->play();
+    spieleFilm(*MediaPlayer1, *this, kFilm, QRect(10, 10, 200, 200));
 }
 
 void TForm5::FormClose()

@@ -22,11 +22,7 @@ void TForm7::FormShow()
     // The race is decided; level 3 stays behind this window, standing still.
     forms_.Form6->Go.setEnabled(false);
     forms_.Form6->Timer1.setEnabled(false);
-    MediaPlayer1->setFileName(kFilm);
-    MediaPlayer1->open();
-    MediaPlayer1->setDisplay(this);
-    MediaPlayer1->setDisplayRect(QRect(10, 10, 330, 250));
-    MediaPlayer1->play();
+    spieleFilm(*MediaPlayer1, *this, kFilm, QRect(10, 10, 330, 250));
 }
 
 void TForm7::FormClose()

@@ -21,11 +21,7 @@ void TForm8::FormShow()
 {
     forms_.Form6->Timer1.setEnabled(false);
     forms_.Form6->Go.setEnabled(false);
-    MediaPlayer1->setFileName(kFilm);
-    MediaPlayer1->open();
-    MediaPlayer1->setDisplay(this);
-    MediaPlayer1->setDisplayRect(QRect(10, 10, 320, 240));
-    MediaPlayer1->play();
+    spieleFilm(*MediaPlayer1, *this, kFilm, QRect(10, 10, 320, 240));
 }
 
 // Only the clip stops; closing then hides this window, and level 3 is left
