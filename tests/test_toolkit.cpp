@@ -42,17 +42,7 @@ private:
     QStringList &log_;
 };
 
-struct Services {
-    fake::Timers timers;
-    fake::Dialogs dialogs;
-    fake::Media media;
-    fake::Sound sound;
-    fake::Clock clock;
-    fake::Random random{clock};
-    fake::Process process;
-    tk::Dispatcher dispatcher{dialogs};
-    tk::Services services{timers, dialogs, media, sound, random, process, dispatcher};
-};
+using Services = fake::Kit;
 
 } // namespace
 

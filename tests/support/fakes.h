@@ -2,6 +2,7 @@
 // Test doubles for the desktop services: virtual time, scripted boxes,
 // recorded media and sound, a controlled random draw and an observable end.
 
+#include "toolkit/dispatcher.h"
 #include "toolkit/random.h"
 #include "toolkit/services.h"
 
@@ -116,6 +117,20 @@ public:
     }
     bool terminated = false;
     bool ended = false;
+};
+
+// Every double, with the real dispatcher, bundled as the services a window
+// or the whole game is built with.
+struct Kit {
+    Timers timers;
+    Dialogs dialogs;
+    Media media;
+    Sound sound;
+    Clock clock;
+    Random random{clock};
+    Process process;
+    tk::Dispatcher dispatcher{dialogs};
+    tk::Services services{timers, dialogs, media, sound, random, process, dispatcher};
 };
 
 } // namespace fake

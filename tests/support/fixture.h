@@ -4,23 +4,13 @@
 
 #include "app/game.h"
 #include "tests/support/fakes.h"
-#include "toolkit/dispatcher.h"
 
 #include <QStringList>
 
 class QWidget;
 class TZahlbox;
 
-struct Fixture {
-    fake::Timers timers;
-    fake::Dialogs dialogs;
-    fake::Media media;
-    fake::Sound sound;
-    fake::Clock clock;
-    fake::Random random{clock};
-    fake::Process process;
-    tk::Dispatcher dispatcher{dialogs};
-    tk::Services services{timers, dialogs, media, sound, random, process, dispatcher};
+struct Fixture : fake::Kit {
     Game game{services};
 
     Fixture() { game.start(); }
