@@ -62,7 +62,7 @@ TForm4::TForm4(tk::Services &services, Forms &forms)
     // and bottom edges.
     Image1 = new tk::Picture(this);
     Image1->setGeometry(0, -7, 641, 480);
-    Image1->setPicture(tk::loadPicture(QStringLiteral(":/assets/shaft.png"), false), true);
+    Image1->setPicture(QStringLiteral(":/assets/shaft.png"), false, tk::Picture::Stretch);
 
     Los = new tk::Label(QStringLiteral("Los"), this);
     Los->setGeometry(282, 429, 121, 13);
@@ -73,7 +73,7 @@ TForm4::TForm4(tk::Services &services, Forms &forms)
     // Own size from the top left: the box shows the picture's top 73 rows.
     Image2 = new tk::Picture(this);
     Image2->setGeometry(88, 360, 40, 73);
-    Image2->setPicture(tk::loadPicture(QStringLiteral(":/assets/prisoner.png"), true), false);
+    Image2->setPicture(QStringLiteral(":/assets/prisoner.png"), true, tk::Picture::OwnSize);
     Image2->setAccessibleName(QStringLiteral("Gefangener"));
 
     Label1 = new tk::Label(this);

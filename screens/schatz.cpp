@@ -44,7 +44,7 @@ TForm6::TForm6(tk::Services &services, Forms &forms)
 
     Image1 = new tk::Picture(this);
     Image1->setGeometry(0, 0, 631, 450);
-    Image1->setPicture(tk::loadPicture(QStringLiteral(":/assets/race.png"), false), true);
+    Image1->setPicture(QStringLiteral(":/assets/race.png"), false, tk::Picture::Stretch);
 
     Los = new tk::Label(this);
     Los->move(0, 115);

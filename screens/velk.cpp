@@ -15,7 +15,7 @@ const QColor kOliv(128, 128, 0);
 
 QPushButton *glyphButton(QWidget *parent, const QString &caption, const QString &glyph, QRect place)
 {
-    auto *button = new QPushButton(QIcon(glyph), caption, parent);
+    auto *button = new QPushButton(QIcon(tk::loadPicture(glyph, false)), caption, parent);
     button->setGeometry(place);
     button->setFont(tk::sansFont());
     tk::setTextColour(button, kOliv);
@@ -43,7 +43,7 @@ TForm1::TForm1(tk::Services &services, Forms &forms) : tk::Form(services), forms
 
     Image1 = new tk::Picture(this);
     Image1->setGeometry(208, 8, 78, 101);
-    Image1->setPicture(tk::loadPicture(QStringLiteral(":/assets/ghost.png"), true), false);
+    Image1->setPicture(QStringLiteral(":/assets/ghost.png"), true, tk::Picture::OwnSize);
     Image1->setAccessibleName(QStringLiteral("Velkgespenst"));
     Image1->onClick = [this] { dispatch([this] { Image1Click(); }); };
 

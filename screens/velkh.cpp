@@ -37,7 +37,7 @@ TForm2::TForm2(tk::Services &services, Forms &forms)
 
     Image1 = new tk::Picture(this);
     Image1->setGeometry(0, -7, 640, 468);
-    Image1->setPicture(tk::loadPicture(QStringLiteral(":/assets/castle.png"), true), true);
+    Image1->setPicture(QStringLiteral(":/assets/castle.png"), true, tk::Picture::Stretch);
 
     Los = new tk::Label(QStringLiteral("0 + 0 = 0"), this);
     Los->setFont(tk::monoFont(19, false, true));
@@ -49,7 +49,7 @@ TForm2::TForm2(tk::Services &services, Forms &forms)
 
     Image2 = new tk::Picture(this);
     Image2->setGeometry(216, 96, 78, 101);
-    Image2->setPicture(tk::loadPicture(QStringLiteral(":/assets/ghost.png"), true), true);
+    Image2->setPicture(QStringLiteral(":/assets/ghost.png"), true, tk::Picture::Stretch);
     Image2->setAccessibleName(QStringLiteral("Velkgespenst"));
     Image2->hide();
 

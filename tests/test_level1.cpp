@@ -87,6 +87,30 @@ private slots:
         QVERIFY(level->Go.enabled());
     }
 
+    void gaugeRepaintsOnEveryStep()
+    {
+        // One step of 50 is two pixels of a 119-pixel bar: it must be drawn.
+        Fixture f;
+        TForm2 *level = start(f);
+        struct PaintCounter : QObject {
+            int paints = 0;
+            bool eventFilter(QObject *, QEvent *e) override
+            {
+                paints += e->type() == QEvent::Paint;
+                return false;
+            }
+        } counter;
+        QCoreApplication::processEvents();
+        level->Pun->installEventFilter(&counter);
+        answerRight(level);
+        QCoreApplication::processEvents();
+        QCOMPARE(level->Pun->value(), 1);
+        QVERIFY(counter.paints > 0);
+        QImage bar = level->Pun->grab().toImage();
+        QCOMPARE(QColor(bar.pixel(0, 4)), QColor(Qt::black));
+        QCOMPARE(QColor(bar.pixel(3, 4)), QColor(128, 128, 128));
+    }
+
     void tasksStayInRange()
     {
         // Every task: a from 0..A-1, b from 0..B-1, b <= a, the answer a - b.

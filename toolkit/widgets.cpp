@@ -1,8 +1,11 @@
 #include "toolkit/widgets.h"
 
+#include <QFileInfo>
 #include <QIcon>
+#include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmapCache>
 
 namespace tk {
 
@@ -44,7 +47,15 @@ void setTextColour(QWidget *widget, const QColor &colour)
 
 QPixmap loadPicture(const QString &resource, bool transparent)
 {
-    QImage image(resource);
+    const QString key = resource + (transparent ? u'+' : u'-');
+    QPixmap cached;
+    if (QPixmapCache::find(key, &cached))
+        return cached;
+    // The format comes from the name: detecting it would load every image
+    // plugin Qt has.
+    QImageReader reader(resource, QFileInfo(resource).suffix().toLatin1());
+    reader.setAutoDetectImageFormat(false);
+    QImage image = reader.read();
     if (transparent && !image.isNull()) {
         image = image.convertToFormat(QImage::Format_ARGB32);
         const QRgb key = image.pixel(0, image.height() - 1);
@@ -55,12 +66,14 @@ QPixmap loadPicture(const QString &resource, bool transparent)
                     line[x] = qRgba(0, 0, 0, 0);
         }
     }
-    return QPixmap::fromImage(std::move(image));
+    const QPixmap pixmap = QPixmap::fromImage(std::move(image));
+    QPixmapCache::insert(key, pixmap);
+    return pixmap;
 }
 
 QIcon gameIcon()
 {
-    return QIcon(QStringLiteral(":/assets/icon.xpm"));
+    return QIcon(loadPicture(QStringLiteral(":/assets/icon.xpm"), false));
 }
 
 Picture::Picture(QWidget *parent) : QWidget(parent)
@@ -68,17 +81,21 @@ Picture::Picture(QWidget *parent) : QWidget(parent)
     setAttribute(Qt::WA_NoSystemBackground);
 }
 
-void Picture::setPicture(const QPixmap &pixmap, bool stretch)
+void Picture::setPicture(const QString &resource, bool transparent, Fit fit)
 {
-    pixmap_ = pixmap;
-    stretch_ = stretch;
+    resource_ = resource;
+    transparent_ = transparent;
+    fit_ = fit;
+    pixmap_ = QPixmap();
     update();
 }
 
 void Picture::paintEvent(QPaintEvent *)
 {
+    if (pixmap_.isNull() && !resource_.isEmpty())
+        pixmap_ = loadPicture(resource_, transparent_);
     QPainter painter(this);
-    if (stretch_)
+    if (fit_ == Stretch)
         painter.drawPixmap(rect(), pixmap_);
     else
         painter.drawPixmap(0, 0, pixmap_);
@@ -94,6 +111,9 @@ Gauge::Gauge(QWidget *parent) : QProgressBar(parent)
 {
     setTextVisible(false);
     setMinimum(0);
+    // QProgressBar skips repaints for steps its own drawing would not show;
+    // this bar shows every step.
+    connect(this, &QProgressBar::valueChanged, this, [this] { update(); });
 }
 
 void Gauge::setColours(const QColor &fill, const QColor &back)

@@ -26,7 +26,8 @@ void setGround(QWidget *widget, const QColor &colour);
 void setTextColour(QWidget *widget, const QColor &colour);
 
 // A picture from the resources; with transparent set, the colour of its
-// bottom-left pixel is see-through wherever it occurs.
+// bottom-left pixel is see-through wherever it occurs. Each picture is
+// decoded once and then shared.
 QPixmap loadPicture(const QString &resource, bool transparent);
 
 // The program's icon, shared by the settings and the level windows.
@@ -45,12 +46,14 @@ private:
 };
 
 // A picture control: stretched to its box or drawn at its own size from the
-// top left. A click runs onClick.
+// top left. The picture is decoded when it is first painted, so windows that
+// are never shown cost nothing at start-up. A click runs onClick.
 class Picture : public QWidget {
     Q_OBJECT
 public:
+    enum Fit { Stretch, OwnSize };
     explicit Picture(QWidget *parent);
-    void setPicture(const QPixmap &pixmap, bool stretch);
+    void setPicture(const QString &resource, bool transparent, Fit fit);
     std::function<void()> onClick;
 
 protected:
@@ -58,8 +61,10 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    QString resource_;
     QPixmap pixmap_;
-    bool stretch_ = true;
+    bool transparent_ = false;
+    Fit fit_ = Stretch;
 };
 
 // A points gauge: a horizontal bar filling from the left, no border, no text.
