@@ -1,0 +1,750 @@
+// velkbench: starts the game and the bare Qt window (the floor) under the X
+// server named by DISPLAY, drives them from outside as a player would (X test
+// key and pointer events), and measures:
+//   - start-up: process start to the first window mapped, and the CPU time
+//     spent until then;
+//   - resident memory on the settings window, on level 1 and while 1.avi plays;
+//   - CPU while idle on the settings window and on level 1;
+//   - CPU while 1.avi plays;
+//   - Enter released in the answer box to the answer box mapped.
+// Every figure is the median over the runs. Prints a table and exits 0 when
+// every figure meets its bar, 1 when one misses it, 2 on a usage error.
+//
+// One clock for everything: CLOCK_MONOTONIC, read in this process when it
+// sends an event or receives one from the X server. CPU time is utime+stime
+// from /proc/<pid>/stat (all threads, ended ones included), memory is VmRSS
+// from /proc/<pid>/status.
+
+#include <X11/Xlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+// ---- time, processes, /proc ----------------------------------------------------------------
+
+double nowMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+void sleepMs(double ms)
+{
+    if (ms <= 0)
+        return;
+    timespec ts{static_cast<time_t>(ms / 1000), static_cast<long>(std::fmod(ms, 1000.0) * 1e6)};
+    while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+    }
+}
+
+struct Failed : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// utime + stime of the whole process, in ms. /proc/<pid>/stat counts in clock
+// ticks (10 ms), too coarse for a start-up of some tens of ms, so the running
+// threads' exact times from their schedstat are used when they account for it
+// all; a thread that has already ended is only in the ticks.
+struct Cpu {
+    double ticks = 0; // utime + stime, ms, in whole ticks
+    double exact = 0; // the running threads' schedstat, ms
+    bool exactOk() const;
+    double ms() const { return exactOk() ? exact : ticks; }
+};
+
+// Each of utime and stime is cut to whole ticks: the exact sum lies within two
+// ticks above; below, a thread that has ended is missing from it.
+bool Cpu::exactOk() const
+{
+    static const double tick = 1000.0 / sysconf(_SC_CLK_TCK);
+    return exact >= ticks && exact < ticks + 2 * tick;
+}
+
+// CPU spent between two samples, on one footing.
+double cpuBetween(const Cpu &a, const Cpu &b)
+{
+    return a.exactOk() && b.exactOk() ? b.exact - a.exact : b.ticks - a.ticks;
+}
+
+Cpu cpuSample(pid_t pid)
+{
+    const std::string dir = "/proc/" + std::to_string(pid);
+    std::ifstream in(dir + "/stat");
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto close = all.rfind(')');
+    if (close == std::string::npos)
+        throw Failed("process " + std::to_string(pid) + " is gone");
+    std::istringstream fields(all.substr(close + 2));
+    std::vector<std::string> f;
+    for (std::string s; fields >> s;)
+        f.push_back(s);
+    // After the command: state is field 3, utime 14, stime 15.
+    if (f.size() < 13)
+        throw Failed("unreadable /proc/pid/stat");
+    static const double tick = 1000.0 / sysconf(_SC_CLK_TCK);
+    const double ticks = (std::stod(f[11]) + std::stod(f[12])) * tick;
+
+    double exact = 0;
+    if (DIR *tasks = opendir((dir + "/task").c_str())) {
+        while (const dirent *t = readdir(tasks)) {
+            if (t->d_name[0] == '.')
+                continue;
+            std::ifstream sched(dir + "/task/" + t->d_name + "/schedstat");
+            double ns = 0;
+            if (sched >> ns)
+                exact += ns / 1e6;
+        }
+        closedir(tasks);
+    }
+    return Cpu{ticks, exact};
+}
+
+double cpuMs(pid_t pid)
+{
+    return cpuSample(pid).ms();
+}
+
+// VmRSS in MiB.
+double rssMiB(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;
+    throw Failed("process " + std::to_string(pid) + " is gone");
+}
+
+struct Child {
+    pid_t pid = -1;
+    double startedMs = 0;
+};
+
+Child spawn(const std::string &program, const std::string &dir, const std::string &log)
+{
+    Child c;
+    c.startedMs = nowMs();
+    c.pid = fork();
+    if (c.pid < 0)
+        throw Failed("fork failed");
+    if (c.pid == 0) {
+        if (chdir(dir.c_str()) != 0)
+            _exit(127);
+        const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        if (fd >= 0) {
+            dup2(fd, 1);
+            dup2(fd, 2);
+            close(fd);
+        }
+        execl(program.c_str(), program.c_str(), static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    return c;
+}
+
+void finish(Child &c)
+{
+    if (c.pid <= 0)
+        return;
+    kill(c.pid, SIGKILL);
+    waitpid(c.pid, nullptr, 0);
+    c.pid = -1;
+}
+
+// ---- the X side ----------------------------------------------------------------------------
+
+int ignoreErrors(Display *, XErrorEvent *) { return 0; }
+
+struct Mapped {
+    Window window = 0;
+    double atMs = 0;
+};
+
+class X {
+public:
+    X()
+    {
+        display_ = XOpenDisplay(nullptr);
+        if (!display_)
+            throw Failed("no X display (DISPLAY is unset or the server is not up)");
+        int ev, err, major, minor;
+        if (!XTestQueryExtension(display_, &ev, &err, &major, &minor))
+            throw Failed("the X server has no XTEST extension");
+        XSetErrorHandler(ignoreErrors);
+        root_ = DefaultRootWindow(display_);
+        trace_ = std::getenv("VELKBENCH_TRACE") != nullptr;
+        netWmName_ = XInternAtom(display_, "_NET_WM_NAME", False);
+        utf8_ = XInternAtom(display_, "UTF8_STRING", False);
+        XSelectInput(display_, root_, SubstructureNotifyMask);
+        XSync(display_, False);
+    }
+    ~X() { XCloseDisplay(display_); }
+
+    // Forgets the events so far: a wait afterwards sees only what follows.
+    void drain()
+    {
+        XSync(display_, False);
+        while (XPending(display_)) {
+            XEvent e;
+            XNextEvent(display_, &e);
+        }
+    }
+
+    std::string name(Window w)
+    {
+        Atom type;
+        int format;
+        unsigned long count, after;
+        unsigned char *data = nullptr;
+        std::string result;
+        if (XGetWindowProperty(display_, w, netWmName_, 0, 1024, False, utf8_, &type, &format, &count,
+                               &after, &data)
+                == Success
+            && data && type == utf8_) {
+            result.assign(reinterpret_cast<char *>(data), count);
+            XFree(data);
+            return result;
+        }
+        if (data)
+            XFree(data);
+        char *plain = nullptr;
+        if (XFetchName(display_, w, &plain) && plain) {
+            result = plain;
+            XFree(plain);
+        }
+        return result;
+    }
+
+    // Waits for a top-level window with exactly this title (or the other one) to be mapped.
+    Mapped waitMap(const std::string &title, double timeoutMs, const std::string &orTitle = "\x01")
+    {
+        std::optional<Mapped> found;
+        wait(timeoutMs, [&](const XEvent &e, double at) {
+            if (e.type != MapNotify || e.xmap.override_redirect)
+                return false;
+            if (trace_)
+                std::fprintf(stderr, "  [%.1f] mapped 0x%lx \"%s\"\n", at, e.xmap.window, name(e.xmap.window).c_str());
+            const std::string n = name(e.xmap.window);
+            if (n != title && n != orTitle)
+                return false;
+            found = Mapped{e.xmap.window, at};
+            return true;
+        });
+        if (!found)
+            throw Failed("no window \"" + title + "\" was mapped within " + std::to_string(int(timeoutMs)) + " ms");
+        return *found;
+    }
+
+    double waitUnmap(Window w, double timeoutMs)
+    {
+        double when = -1;
+        wait(timeoutMs, [&](const XEvent &e, double at) {
+            if ((e.type == UnmapNotify && e.xunmap.window == w) || (e.type == DestroyNotify && e.xdestroywindow.window == w)) {
+                when = at;
+                return true;
+            }
+            return false;
+        });
+        if (when < 0)
+            throw Failed("a window stayed mapped");
+        return when;
+    }
+
+    // Waits until the window holds the keyboard focus, as the program gives it
+    // itself on activation (there is no window manager).
+    void waitFocus(Window w, double timeoutMs)
+    {
+        const double end = nowMs() + timeoutMs;
+        for (;;) {
+            Window focus;
+            int revert;
+            XGetInputFocus(display_, &focus, &revert);
+            if (focus == w)
+                return;
+            if (nowMs() > end) {
+                char buf[64];
+                std::snprintf(buf, sizeof buf, " (it is on 0x%lx)", focus);
+                throw Failed("the window \"" + name(w) + "\" did not take the keyboard focus" + buf);
+            }
+            sleepMs(1);
+        }
+    }
+
+    // There is no window manager to give the focus to a new window, or back
+    // when a box closes: do what one would. patienceMs lets the program
+    // activate the window itself first.
+    void refocus(Window w, double patienceMs = 0)
+    {
+        XSync(display_, False);
+        for (const double end = nowMs() + patienceMs; nowMs() < end; sleepMs(1)) {
+            Window focus;
+            int revert;
+            XGetInputFocus(display_, &focus, &revert);
+            if (focus == w)
+                return;
+        }
+        Window focus;
+        int revert;
+        XGetInputFocus(display_, &focus, &revert);
+        if (focus == root_ || focus == None || focus == PointerRoot)
+            XSetInputFocus(display_, w, RevertToParent, CurrentTime);
+        waitFocus(w, 2000);
+    }
+
+    // Puts the pointer where no window of the game is, so it decides nothing.
+    void parkPointer()
+    {
+        XTestFakeMotionEvent(display_, DefaultScreen(display_), DisplayWidth(display_, DefaultScreen(display_)) - 1,
+                             DisplayHeight(display_, DefaultScreen(display_)) - 1, CurrentTime);
+        XSync(display_, False);
+    }
+
+    void key(KeySym sym, bool press)
+    {
+        const KeyCode code = XKeysymToKeycode(display_, sym);
+        XTestFakeKeyEvent(display_, code, press, CurrentTime);
+        XFlush(display_);
+    }
+
+    void tap(KeySym sym)
+    {
+        key(sym, true);
+        key(sym, false);
+    }
+
+    void type(const std::string &text)
+    {
+        for (const char c : text) {
+            if (c >= 'A' && c <= 'Z') {
+                key(XK_Shift_L, true);
+                tap(static_cast<KeySym>(c - 'A' + 'a'));
+                key(XK_Shift_L, false);
+            } else if (c == ' ') {
+                tap(XK_space);
+            } else {
+                tap(static_cast<KeySym>(static_cast<unsigned char>(c)));
+            }
+        }
+        XSync(display_, False);
+    }
+
+    void click(int x, int y)
+    {
+        XTestFakeMotionEvent(display_, DefaultScreen(display_), x, y, CurrentTime);
+        XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+        XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+        XSync(display_, False);
+    }
+
+    // The colour of one pixel of a window's content, 0xRRGGBB.
+    unsigned long pixel(Window w, int x, int y)
+    {
+        XImage *image = XGetImage(display_, w, x, y, 1, 1, AllPlanes, ZPixmap);
+        if (!image)
+            throw Failed("could not read the window's picture");
+        const unsigned long p = XGetPixel(image, 0, 0) & 0xffffff;
+        XDestroyImage(image);
+        return p;
+    }
+
+    // A digest of a window's whole picture, to tell whether it changes.
+    uint64_t digest(Window w)
+    {
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(display_, w, &a))
+            throw Failed("the window is gone");
+        return digest(w, 0, 0, a.width, a.height);
+    }
+
+    // The same for a rectangle of it.
+    uint64_t digest(Window w, int left, int top, int width, int height)
+    {
+        XImage *image = XGetImage(display_, w, left, top, width, height, AllPlanes, ZPixmap);
+        if (!image)
+            throw Failed("could not read the window's picture");
+        uint64_t h = 1469598103934665603ull;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                h = (h ^ XGetPixel(image, x, y)) * 1099511628211ull;
+        XDestroyImage(image);
+        return h;
+    }
+
+private:
+    template <class Match>
+    void wait(double timeoutMs, Match match)
+    {
+        const double end = nowMs() + timeoutMs;
+        for (;;) {
+            while (XPending(display_)) {
+                XEvent e;
+                XNextEvent(display_, &e);
+                if (match(e, nowMs()))
+                    return;
+            }
+            const double left = end - nowMs();
+            if (left <= 0)
+                return;
+            pollfd p{ConnectionNumber(display_), POLLIN, 0};
+            poll(&p, 1, std::max(1, int(std::min(left, 50.0))));
+        }
+    }
+
+    Display *display_ = nullptr;
+    Window root_ = 0;
+    Atom netWmName_ = 0, utf8_ = 0;
+    bool trace_ = false;
+};
+
+// ---- the measurements ----------------------------------------------------------------------
+
+struct Options {
+    std::string game, floor, media, log = "/dev/null";
+    int runs = 5;
+    double idleMs = 10000;
+    double settleMs = 1000;
+    double clipMs = 3000;
+};
+
+using Figures = std::map<std::string, double>; // one run's figures by key
+
+// What settles a window before its memory is read and its idle time counted.
+void idleFigures(pid_t pid, const Options &o, const std::string &rssKey, const std::string &idleKey, Figures &f)
+{
+    sleepMs(o.settleMs);
+    f[rssKey] = rssMiB(pid);
+    const Cpu c0 = cpuSample(pid);
+    const double t0 = nowMs();
+    sleepMs(o.idleMs);
+    const Cpu c1 = cpuSample(pid);
+    const double t1 = nowMs();
+    f[idleKey] = 100.0 * cpuBetween(c0, c1) / (t1 - t0);
+}
+
+Figures floorRun(X &x, const Options &o)
+{
+    Figures f;
+    x.drain();
+    Child c = spawn(o.floor, ".", o.log);
+    try {
+        const Mapped m = x.waitMap("Boden", 20000);
+        f["start_cpu"] = cpuMs(c.pid);
+        f["start_ms"] = m.atMs - c.startedMs;
+        idleFigures(c.pid, o, "rss_settings", "idle_settings", f);
+    } catch (const Failed &e) {
+        std::fprintf(stderr, "  floor: %s\n", e.what());
+    }
+    finish(c);
+    return f;
+}
+
+// Places in level 1's window: the task left of the answer box, the ghost, and
+// a pixel at the left end of the points gauge.
+struct Area {
+    int x, y, w, h;
+};
+constexpr Area kTask{0, 405, 128, 30};
+constexpr Area kGhost{216, 96, 78, 101};
+constexpr int kGaugeX = 36, kGaugeY = 145;
+constexpr unsigned long kGaugeBack = 0x808080;
+
+Figures gameRun(X &x, const Options &o)
+{
+    Figures f;
+    x.parkPointer();
+    x.drain();
+    Child c = spawn(o.game, o.media, o.log);
+    const char *stage = "start-up";
+    try {
+        // The settings window.
+        const Mapped settings = x.waitMap("Einstellungen", 20000);
+        f["start_cpu"] = cpuMs(c.pid);
+        f["start_ms"] = settings.atMs - c.startedMs;
+        idleFigures(c.pid, o, "rss_settings", "idle_settings", f);
+
+        // Level 1: Enter presses OK, the default button.
+        stage = "level 1";
+        x.refocus(settings.window, 200);
+        x.drain();
+        x.key(XK_Return, true);
+        const double released = nowMs();
+        x.key(XK_Return, false);
+        // Level 1 has no title of its own; Qt shows the program's name then.
+        const Mapped level1 = x.waitMap("", 5000, "velk");
+        f["level1_ms"] = level1.atMs - released;
+        idleFigures(c.pid, o, "rss_level1", "idle_level1", f);
+
+        // Answers 0, 1, 2, ... until one is right: a wrong answer keeps the
+        // task, a right one brings the next (the ghost could as well, so a
+        // try during which it came or went does not count).
+        stage = "answers";
+        x.refocus(level1.window, 200);
+        auto task = [&] { return x.digest(level1.window, kTask.x, kTask.y, kTask.w, kTask.h); };
+        auto ghost = [&] { return x.digest(level1.window, kGhost.x, kGhost.y, kGhost.w, kGhost.h); };
+        std::vector<double> wrong;
+        for (int answer = 0; answer < 300 && !f.count("richtig_ms"); ++answer) {
+            const uint64_t task0 = task(), ghost0 = ghost();
+            x.type(std::to_string(answer % 100));
+            x.drain();
+            x.key(XK_Return, true);
+            const double enter = nowMs();
+            x.key(XK_Return, false);
+            const Mapped box = x.waitMap("Die Velk!", 3000);
+            const double latency = box.atMs - enter;
+            x.refocus(box.window, 200);
+            x.tap(XK_Return);
+            x.waitUnmap(box.window, 2000);
+            x.refocus(level1.window);
+            if (ghost() != ghost0)
+                continue;
+            if (task() == task0) {
+                wrong.push_back(latency);
+                continue;
+            }
+            f["richtig_ms"] = latency;
+            sleepMs(50);
+            if (x.pixel(level1.window, kGaugeX, kGaugeY) == kGaugeBack)
+                std::fprintf(stderr, "  game: note: the points gauge still shows 0 after a right answer\n");
+        }
+        if (!wrong.empty()) {
+            std::nth_element(wrong.begin(), wrong.begin() + wrong.size() / 2, wrong.end());
+            f["fehler_ms"] = wrong[wrong.size() / 2];
+        }
+
+        // The password of level 2 leads to the first next-level clip.
+        stage = "password and clip";
+        x.drain();
+        x.click(376, 360);
+        const Mapped ask = x.waitMap("Passwort", 3000);
+        x.refocus(ask.window, 200);
+        x.type("rote Laterne");
+        x.drain();
+        x.tap(XK_Return);
+        const Mapped clip = x.waitMap("Nächste Level.", 5000);
+        sleepMs(300);
+        const Cpu c0 = cpuSample(c.pid);
+        const double t0 = nowMs();
+        const uint64_t d0 = x.digest(clip.window);
+        sleepMs(o.clipMs / 3);
+        const uint64_t d1 = x.digest(clip.window);
+        sleepMs(std::max(0.0, t0 + o.clipMs - nowMs()));
+        const Cpu c1 = cpuSample(c.pid);
+        const double t1 = nowMs();
+        f["rss_clip"] = rssMiB(c.pid);
+        if (d0 == d1)
+            throw Failed("the clip window's picture does not change: 1.avi is not playing");
+        f["cpu_clip"] = 100.0 * cpuBetween(c0, c1) / (t1 - t0);
+    } catch (const Failed &e) {
+        std::fprintf(stderr, "  game (%s): %s\n", stage, e.what());
+    }
+    finish(c);
+    return f;
+}
+
+// ---- the table -----------------------------------------------------------------------------
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return NAN;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+std::vector<double> column(const std::vector<Figures> &runs, const std::string &key)
+{
+    std::vector<double> v;
+    for (const Figures &f : runs)
+        if (auto it = f.find(key); it != f.end())
+            v.push_back(it->second);
+    return v;
+}
+
+enum class Bar { Info, TimesFloor, Under };
+
+struct Row {
+    const char *key;
+    const char *label;
+    const char *unit;
+    Bar bar;
+    double limit;
+    bool hasFloor;
+};
+
+const Row kRows[] = {
+    {"start_ms", "start-up to settings window mapped", "ms", Bar::TimesFloor, 2.0, true},
+    {"start_cpu", "CPU time until then", "ms", Bar::TimesFloor, 2.0, true},
+    {"rss_settings", "memory, settings window shown", "MiB", Bar::TimesFloor, 1.5, true},
+    {"rss_level1", "memory, level 1 shown", "MiB", Bar::Info, 0, true},
+    {"rss_clip", "memory, 1.avi playing", "MiB", Bar::Info, 0, true},
+    {"idle_settings", "CPU idle 10 s, settings window", "%", Bar::Under, 0.5, true},
+    {"idle_level1", "CPU idle 10 s, level 1", "%", Bar::Under, 0.5, true},
+    {"cpu_clip", "CPU while 1.avi plays", "%", Bar::Under, 15.0, false},
+    {"richtig_ms", "Enter released to \"Richtig\" box", "ms", Bar::Under, 50.0, false},
+    {"fehler_ms", "Enter released to \"Fehler!\" box", "ms", Bar::Under, 50.0, false},
+    {"level1_ms", "Enter on settings to level 1 mapped", "ms", Bar::Info, 0, false},
+};
+
+std::string number(double v)
+{
+    if (std::isnan(v))
+        return "n/a";
+    char buf[32];
+    std::snprintf(buf, sizeof buf, std::fabs(v) < 10 ? "%.2f" : "%.1f", v);
+    return buf;
+}
+
+// Three decimals, so that a ratio just over its bar does not read as on it.
+std::string ratioText(double r)
+{
+    if (std::isnan(r))
+        return "-";
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.3f", r);
+    return buf;
+}
+
+// Idle figures are compared with the floor's idle figure of the one window it has.
+std::string floorKey(const std::string &key)
+{
+    if (key == "idle_level1")
+        return "idle_settings";
+    if (key == "rss_level1" || key == "rss_clip")
+        return "rss_settings";
+    return key;
+}
+
+bool report(const std::vector<Figures> &game, const std::vector<Figures> &floor, int runs)
+{
+    std::printf("\n| figure | game | floor | ratio | bar | ok |\n|---|---:|---:|---:|---|---|\n");
+    bool all = true;
+    for (const Row &r : kRows) {
+        const auto g = column(game, r.key);
+        const double gm = median(g);
+        const double fm = r.hasFloor ? median(column(floor, floorKey(r.key))) : NAN;
+        const double ratio = fm > 0 ? gm / fm : NAN;
+        std::string bar = "-", ok = "-";
+        bool pass = true;
+        if (r.bar == Bar::TimesFloor) {
+            bar = "<= " + number(r.limit) + " x floor";
+            pass = !std::isnan(ratio) && ratio <= r.limit;
+        } else if (r.bar == Bar::Under) {
+            bar = "< " + number(r.limit) + " " + r.unit;
+            pass = !std::isnan(gm) && gm < r.limit;
+        }
+        if (r.bar != Bar::Info) {
+            // A figure needs every run: a run that did not reach the state counts as a miss.
+            if (static_cast<int>(g.size()) < runs)
+                pass = false;
+            ok = pass ? "yes" : "NO";
+            all = all && pass;
+        }
+        std::string label = std::string(r.label) + " (" + r.unit + ")";
+        if (static_cast<int>(g.size()) < runs)
+            label += " [" + std::to_string(g.size()) + "/" + std::to_string(runs) + " runs]";
+        std::printf("| %s | %s | %s | %s | %s | %s |\n", label.c_str(), number(gm).c_str(),
+                    r.hasFloor ? number(fm).c_str() : "-", ratioText(ratio).c_str(),
+                    bar.c_str(), ok.c_str());
+    }
+    std::printf("\nMedian of %d runs each; the floor is a bare Qt Widgets window of the settings\n"
+                "window's size. Its one window stands in for level 1 and the clip in the memory\n"
+                "and idle rows. Start-up runs from fork() to the MapNotify of the window; CPU\n"
+                "is the process's user+system time (all threads). \"Richtig\" is the first right\n"
+                "answer found by answering 0, 1, 2, ... (a wrong answer keeps the task);\n"
+                "\"Fehler!\" is the median over the wrong answers of a run. Latencies run from\n"
+                "the X test key release to the MapNotify of the box, both on one clock here.\n",
+                runs);
+    return all;
+}
+
+void printRun(const char *who, int run, const Figures &f)
+{
+    std::printf("  %s run %d:", who, run);
+    for (const auto &[k, v] : f)
+        std::printf(" %s=%s", k.c_str(), number(v).c_str());
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
+int usage()
+{
+    std::fprintf(stderr,
+                 "usage: velkbench --game PATH --floor PATH --media DIR [--runs N] [--idle-ms MS]\n"
+                 "                 [--settle-ms MS] [--log FILE]\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (i + 1 >= argc)
+            return usage();
+        const std::string v = argv[++i];
+        if (a == "--game")
+            o.game = v;
+        else if (a == "--floor")
+            o.floor = v;
+        else if (a == "--media")
+            o.media = v;
+        else if (a == "--runs")
+            o.runs = std::stoi(v);
+        else if (a == "--idle-ms")
+            o.idleMs = std::stod(v);
+        else if (a == "--settle-ms")
+            o.settleMs = std::stod(v);
+        else if (a == "--log")
+            o.log = v;
+        else
+            return usage();
+    }
+    if (o.game.empty() || o.floor.empty() || o.media.empty() || o.runs < 1)
+        return usage();
+    signal(SIGPIPE, SIG_IGN);
+
+    try {
+        X x;
+        std::vector<Figures> game, floor;
+        // Side by side: each run starts the floor, then the game, so a slow
+        // stretch of the machine falls on both.
+        for (int run = 1; run <= o.runs; ++run) {
+            floor.push_back(floorRun(x, o));
+            printRun("floor", run, floor.back());
+            game.push_back(gameRun(x, o));
+            printRun("game ", run, game.back());
+        }
+        return report(game, floor, o.runs) ? 0 : 1;
+    } catch (const Failed &e) {
+        std::fprintf(stderr, "velkbench: %s\n", e.what());
+        return 2;
+    }
+}

@@ -1,0 +1,67 @@
+#!/bin/sh
+# The benchmark: installs what is missing, builds the game (build/) and the
+# benchmark's own programs (build-bench/), starts a private X server and a
+# session bus, and measures the game against a bare Qt window. Prints a table
+# and exits 0 only when every figure meets its bar.
+#
+#   ./bench/run.sh [--runs N]
+set -eu
+cd "$(dirname "$0")/.."
+
+# What the game is built and played with (as tools/setup.sh installs it), and
+# what the benchmark adds: the X server, the X test extension's library and a
+# session bus.
+packages="cmake g++ make qt6-base-dev qt6-multimedia-dev qt6-qpa-plugins \
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav \
+  fonts-dejavu-core fonts-liberation2 xvfb libx11-dev libxtst-dev dbus-daemon"
+missing=""
+for p in $packages; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+if [ -n "$missing" ]; then
+  echo "Installing:$missing"
+  SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO=sudo
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends $missing
+fi
+
+# The game exactly as ./run.sh builds it (only the program, not the tests),
+# then the floor and the driver.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$(nproc)" --target velk
+cmake -S bench -B build-bench -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build-bench -j"$(nproc)"
+
+work=$(mktemp -d)
+xvfb=""
+cleanup() {
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+# Xvfb picks a free display itself and writes its number once it is ready.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb=$!
+i=0
+while [ ! -s "$work/display" ]; do
+  i=$((i + 1))
+  if [ $i -gt 100 ] || ! kill -0 "$xvfb" 2>/dev/null; then
+    echo "Xvfb did not start:" >&2
+    cat "$work/xvfb.log" >&2
+    exit 2
+  fi
+  sleep 0.1
+done
+display=":$(cat "$work/display")"
+echo "X server on $display; the programs' output goes to build-bench/programs.log"
+: >build-bench/programs.log
+
+# A desktop session has a session bus, and Qt asks it about accessibility at
+# start-up; without one, each start would try to launch a bus and fail.
+status=0
+DISPLAY=$display dbus-run-session -- build-bench/velkbench \
+  --game "$PWD/build/velk" --floor "$PWD/build-bench/floor" --media "$PWD/media" \
+  --log "$PWD/build-bench/programs.log" "$@" || status=$?
+exit $status
