@@ -8,22 +8,9 @@
 set -eu
 cd "$(dirname "$0")/.."
 
-# What the game is built and played with (as tools/setup.sh installs it), and
-# what the benchmark adds: the X server, the X test extension's library and a
-# session bus.
-packages="cmake g++ make qt6-base-dev qt6-multimedia-dev qt6-qpa-plugins \
-  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav \
-  fonts-dejavu-core fonts-liberation2 xvfb libx11-dev libxtst-dev dbus-daemon"
-missing=""
-for p in $packages; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
-done
-if [ -n "$missing" ]; then
-  echo "Installing:$missing"
-  SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO=sudo
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends $missing
-fi
+# What the game needs, and what the benchmark adds: the X server, the X test
+# extension's library and a session bus.
+./tools/install-packages.sh xvfb libx11-dev libxtst-dev dbus-daemon
 
 # The game exactly as ./run.sh builds it (only the program, not the tests),
 # then the floor and the driver.

@@ -1,22 +1,7 @@
 #!/bin/sh
-# Installs what the build and the game need from Debian's archive (only what
-# is missing), then configures and builds into build/.
+# Installs what is missing, then configures and builds everything into build/.
 set -eu
 cd "$(dirname "$0")/.."
-
-packages="cmake g++ make qt6-base-dev qt6-multimedia-dev qt6-qpa-plugins \
-  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav \
-  fonts-dejavu-core fonts-liberation2 xauth desktop-file-utils appstream dpkg-dev $*"
-missing=""
-for p in $packages; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
-done
-if [ -n "$missing" ]; then
-  echo "Installing:$missing"
-  SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO=sudo
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends $missing
-fi
-
+./tools/install-packages.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc)"

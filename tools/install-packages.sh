@@ -1,0 +1,18 @@
+#!/bin/sh
+# Installs from Debian's archive what the game is built, tested and played
+# with, plus any packages named as arguments; only what is missing.
+set -eu
+
+packages="cmake g++ make qt6-base-dev qt6-multimedia-dev qt6-qpa-plugins \
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav \
+  fonts-dejavu-core fonts-liberation2 xauth desktop-file-utils appstream dpkg-dev $*"
+missing=""
+for p in $packages; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+if [ -n "$missing" ]; then
+  echo "Installing:$missing"
+  SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO=sudo
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends $missing
+fi
