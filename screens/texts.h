@@ -18,5 +18,5 @@ inline const QString kPasswortLevel2 = QStringLiteral("rote Laterne");
 // Skips level 2; told by the second next-level window.
 inline const QString kPasswortLevel3 = QStringLiteral("Kerzen am Fels");
 
-// The ghost's sound and the clips, opened by name from the current folder.
+// The ghost's sound, opened by name from the current folder.
 inline const QString kGespenstSound = QStringLiteral("2.wav");
