@@ -20,6 +20,11 @@ void pruefeAntwort(int &key, TZahlbox &box, const tk::Label &los, tk::Dialogs &d
     }
 }
 
+bool passwortRichtig(tk::Dialogs &dialogs, const QString &passwort)
+{
+    return dialogs.input(kPasswortTitel, kPasswortFrage, QString()) == passwort;
+}
+
 void dreierAufgabe(tk::Random &random, int rangeA, int rangeB, tk::Label &los)
 {
     random.randomize();

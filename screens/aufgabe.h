@@ -20,6 +20,10 @@ class Random;
 void pruefeAntwort(int &key, TZahlbox &box, const tk::Label &los, tk::Dialogs &dialogs,
                    const std::function<void()> &richtig);
 
+// The password box of levels 1 and 2: true when the player gives exactly
+// this password (same case, no blanks added); a cancelled box gives "".
+bool passwortRichtig(tk::Dialogs &dialogs, const QString &passwort);
+
 // A task a - b + c = with a from 0..rangeA-1, b from 0..rangeB-1 and c from
 // 0..rangeA/2-1, drawn again until the answer is not negative. Reseeds first.
 // Writes the text into the label and the answer into its Tag.

@@ -182,7 +182,7 @@ void TForm4::Timer2Timer()
 
 void TForm4::BitBtn1Click()
 {
-    if (services().dialogs.input(kPasswortTitel, kPasswortFrage, QString()) == kPasswortLevel3)
+    if (passwortRichtig(services().dialogs, kPasswortLevel3))
         Go.setEnabled(true);
 }
 

@@ -140,7 +140,7 @@ void TForm2::Timer2Timer()
 
 void TForm2::SpeedButton2Click()
 {
-    if (services().dialogs.input(kPasswortTitel, kPasswortFrage, QString()) == kPasswortLevel2)
+    if (passwortRichtig(services().dialogs, kPasswortLevel2))
         Go.setEnabled(true);
 }
 

@@ -338,21 +338,24 @@ private slots:
         QCOMPARE(f.visible(), QStringList{"Form3"});
     }
 
-    void closingDuringPlayEndsTheGame()
+    void closingEndsTheGame_data()
     {
-        Fixture f;
-        TForm2 *level = start(f);
-        Fixture::closeBox(level);
-        QVERIFY(f.process.ended);
+        // Closing the window outside the hand-over, also in the 200 ms
+        // between a right password and Go's first tick.
+        QTest::addColumn<bool>("password");
+        QTest::newRow("during play") << false;
+        QTest::newRow("before the hand-over") << true;
     }
-
-    void closingBetweenPasswordAndHandOverEndsTheGame()
+    void closingEndsTheGame()
     {
+        QFETCH(bool, password);
         Fixture f;
         TForm2 *level = start(f);
-        f.dialogs.answerInput(QStringLiteral("rote Laterne"));
-        level->SpeedButton2->click();
-        f.advance(199);
+        if (password) {
+            f.dialogs.answerInput(QStringLiteral("rote Laterne"));
+            level->SpeedButton2->click();
+            f.advance(199);
+        }
         Fixture::closeBox(level);
         QVERIFY(f.process.ended);
     }

@@ -207,6 +207,9 @@ private slots:
     void loopAndStopNeverFail();
 
 private:
+    // A player that has opened the clip and plays it into the rectangle.
+    std::unique_ptr<tk::MediaPlayer> playInto(QWidget &window, const QString &clip, const QRect &rect);
+
     QTemporaryDir dir_;
     QString previousDir_;
     tk::QtMediaFactory factory_;
@@ -244,17 +247,23 @@ void TestQtMedia::cleanupTestCase()
     QDir::setCurrent(previousDir_);
 }
 
+std::unique_ptr<tk::MediaPlayer> TestQtMedia::playInto(QWidget &window, const QString &clip, const QRect &rect)
+{
+    auto player = factory_.create();
+    player->setFileName(clip);
+    player->open();
+    player->setDisplay(&window);
+    player->setDisplayRect(rect);
+    player->play();
+    return player;
+}
+
 void TestQtMedia::framesAreDrawnScaledIntoTheRectangle()
 {
     auto window = darkWindow({300, 250});
     const QRect rect(20, 30, 160, 120); // twice the clip's 80 x 60
-    auto player = factory_.create();
-    player->setFileName("rot.avi");
-    player->open();
+    auto player = playInto(*window, "rot.avi", rect);
     QVERIFY(player->isOpen());
-    player->setDisplay(window.get());
-    player->setDisplayRect(rect);
-    player->play();
 
     QTRY_VERIFY_WITH_TIMEOUT(filled(shot(*window), rect, red), frameWaitMs);
     QVERIFY(untouchedAround(shot(*window), rect));
@@ -273,12 +282,7 @@ void TestQtMedia::realClipIsDrawnIntoItsRectangle()
     QVERIFY2(QFile::exists(clip), qPrintable(clip + " is missing"));
     auto window = darkWindow({249, 221});
     const QRect rect(10, 10, 200, 200);
-    auto player = factory_.create();
-    player->setFileName(clip);
-    player->open();
-    player->setDisplay(window.get());
-    player->setDisplayRect(rect);
-    player->play();
+    auto player = playInto(*window, clip, rect);
 
     QTRY_VERIFY_WITH_TIMEOUT(anyPixelOtherThanGround(shot(*window), rect), frameWaitMs);
     QVERIFY(untouchedAround(shot(*window), rect));
@@ -319,12 +323,7 @@ void TestQtMedia::failedOpenClosesTheClipBefore()
 {
     auto window = darkWindow({200, 150});
     const QRect rect(10, 10, 80, 60);
-    auto player = factory_.create();
-    player->setFileName("rot.avi");
-    player->open();
-    player->setDisplay(window.get());
-    player->setDisplayRect(rect);
-    player->play();
+    auto player = playInto(*window, "rot.avi", rect);
     QTRY_VERIFY_WITH_TIMEOUT(filled(shot(*window), rect, red), frameWaitMs);
 
     player->setFileName("fehlt.avi");
@@ -350,12 +349,7 @@ void TestQtMedia::playAtTheEndRewinds()
 {
     auto window = darkWindow({200, 150});
     const QRect rect(10, 10, 80, 60);
-    auto player = factory_.create();
-    player->setFileName("rotblau.avi");
-    player->open();
-    player->setDisplay(window.get());
-    player->setDisplayRect(rect);
-    player->play();
+    auto player = playInto(*window, "rotblau.avi", rect);
     QTRY_VERIFY_WITH_TIMEOUT(filled(shot(*window), rect, blue), frameWaitMs);
 
     // The blue half ends the clip: once it has ended, play starts it from the
@@ -384,12 +378,7 @@ void TestQtMedia::stopKeepsTheClipAndItsLastFrame()
 void TestQtMedia::playerOutlivingItsWindowReleasesCleanly()
 {
     auto window = darkWindow({200, 150});
-    auto player = factory_.create();
-    player->setFileName("rot.avi");
-    player->open();
-    player->setDisplay(window.get());
-    player->setDisplayRect({10, 10, 80, 60});
-    player->play();
+    auto player = playInto(*window, "rot.avi", {10, 10, 80, 60});
     QTRY_VERIFY_WITH_TIMEOUT(!window->findChildren<QWidget *>().isEmpty(), frameWaitMs);
 
     window.reset();
@@ -399,12 +388,7 @@ void TestQtMedia::playerOutlivingItsWindowReleasesCleanly()
 
     // And the other way round: the player goes first and takes its picture along.
     window = darkWindow({200, 150});
-    player = factory_.create();
-    player->setFileName("rot.avi");
-    player->open();
-    player->setDisplay(window.get());
-    player->setDisplayRect({10, 10, 80, 60});
-    player->play();
+    player = playInto(*window, "rot.avi", {10, 10, 80, 60});
     player.reset();
     QVERIFY(window->findChildren<QWidget *>().isEmpty());
 }

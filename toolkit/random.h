@@ -10,7 +10,6 @@ public:
     explicit LcgRandom(const Clock &clock) : clock_(clock) {}
     void randomize() override { seed_ = static_cast<uint32_t>(clock_.msecsOfDay()); }
     int draw(int n) override;
-    uint32_t seed() const { return seed_; }
 
 private:
     const Clock &clock_;

@@ -70,7 +70,7 @@ public:
     QStringList log;
     // Clips whose open fails, with the message.
     std::map<QString, QString> failing;
-    // Snapshot taken at each open: the process's visible windows etc.
+    // Runs at each open, before it succeeds or fails, with the clip's name.
     std::function<void(const QString &)> onOpen;
 };
 
