@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QTest>
 
 class TestZahlbox : public QObject {
@@ -49,6 +50,36 @@ private slots:
         QTest::newRow("ctrl+v") << int(Qt::Key_V) << int(Qt::ControlModifier) << "\x16" << "12";
         // Keys that type nothing work as in any edit box.
         QTest::newRow("left then delete") << int(Qt::Key_Home) << 0 << "" << "12";
+        // A key that types several characters at once filters each of them.
+        QTest::newRow("composed digits") << int(Qt::Key_unknown) << 0 << "34" << "1234";
+        QTest::newRow("composed mixed") << int(Qt::Key_unknown) << 0 << "a7-," << "127,";
+        QTest::newRow("composed letters") << int(Qt::Key_unknown) << 0 << "äö" << "12";
+        QTest::newRow("digit then minus") << int(Qt::Key_F2) << int(Qt::AltModifier) << "7-" << "127";
+        QTest::newRow("tab with a letter") << int(Qt::Key_Tab) << int(Qt::ControlModifier) << "\tq" << "12";
+        QTest::newRow("backspace inside a text") << int(Qt::Key_Undo) << int(Qt::AltModifier) << "0C\b" << "120";
+        QTest::newRow("tab typing a digit") << int(Qt::Key_Tab) << int(Qt::ShiftModifier) << "\t0" << "120";
+        QTest::newRow("ctrl+u with a digit") << int(Qt::Key_U) << int(Qt::ControlModifier) << "u6" << "12";
+    }
+
+    void inputMethodTextIsFiltered_data()
+    {
+        QTest::addColumn<QString>("commit");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("digits") << "34" << "1234";
+        QTest::newRow("mixed") << "3x,4 " << "123,4";
+        QTest::newRow("letters only") << "abc" << "12";
+        QTest::newRow("backspace") << "\b5" << "125";
+    }
+    void inputMethodTextIsFiltered()
+    {
+        QFETCH(QString, commit);
+        QFETCH(QString, after);
+        TZahlbox box(nullptr);
+        box.setText(QStringLiteral("12"));
+        QInputMethodEvent event;
+        event.setCommitString(commit);
+        QApplication::sendEvent(&box, &event);
+        QCOMPARE(box.text(), after);
     }
     void typing()
     {
@@ -65,6 +96,18 @@ private slots:
         QKeyEvent press(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers), text);
         QApplication::sendEvent(&box, &press);
         QCOMPARE(box.text(), after);
+    }
+
+    void composedTextNeverReachesTheBox()
+    {
+        // An edit box holding composed text would turn it into blanks on
+        // Ctrl+Delete; the box shows none.
+        TZahlbox box(nullptr);
+        QInputMethodEvent composing(QStringLiteral("1a"), {});
+        QApplication::sendEvent(&box, &composing);
+        QTest::keyClick(&box, Qt::Key_Delete, Qt::ControlModifier);
+        QTest::keyClick(&box, Qt::Key_0);
+        QCOMPARE(box.text(), QStringLiteral("0"));
     }
 
     void keysThatTypeNothingMoveAndDelete()

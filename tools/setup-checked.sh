@@ -1,0 +1,10 @@
+#!/bin/sh
+# Installs what is missing, then configures and builds the checked build into
+# build-checked/: Clang with AddressSanitizer, LeakSanitizer and
+# UndefinedBehaviorSanitizer on every program, and the fuzz targets.
+set -eu
+cd "$(dirname "$0")/.."
+./tools/install-packages.sh clang-14 libclang-rt-14-dev
+CC=clang-14 CXX=clang++-14 cmake -S . -B build-checked -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_CXX_FLAGS="-O1" -DVELK_SANITIZE=ON -DVELK_FUZZ=ON -DVELK_FUZZ_SECONDS=30 >/dev/null
+cmake --build build-checked -j"$(nproc)"
