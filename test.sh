@@ -1,7 +1,12 @@
 #!/bin/sh
-# Installs what is missing, builds, and runs every test without a display.
+# Installs what is missing, builds, and runs every test without a display:
+# first the game as it ships (build/), then the checked build (build-checked/),
+# where every test runs again under the sanitizers and the fuzz targets run
+# for 30 seconds each.
 set -eu
 cd "$(dirname "$0")"
 ./tools/setup.sh
-cd build
+(cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)")
+./tools/setup-checked.sh
+cd build-checked
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)"
