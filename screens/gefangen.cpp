@@ -143,7 +143,7 @@ void TForm4::Los2KeyUp(int &key)
         if (Label1->y() < kZiel) {
             services().dialogs.message(kNaechsteLevel);
             Los2->setEnabled(false);
-            Go.setEnabled(true);
+            weiter();
         }
         Rechnen();
     });
@@ -183,11 +183,21 @@ void TForm4::Timer2Timer()
 void TForm4::BitBtn1Click()
 {
     if (passwortRichtig(services().dialogs, kPasswortLevel3))
+        weiter();
+}
+
+void TForm4::weiter()
+{
+    // A box open while Go hands over (the password box, or "Nächste Level"
+    // then the password box) may close after the next-level screen has
+    // stopped Go: enabling it again would show that screen a second time.
+    if (!uebergeben_)
         Go.setEnabled(true);
 }
 
 void TForm4::GoTimer()
 {
+    uebergeben_ = true;
     forms_.Form5->Show();
     Hide();
 }

@@ -80,4 +80,8 @@ private:
     int bereichA_ = 0; // range A, copied from Notiz1 when shown
     int bereichB_ = 0; // range B, the same value
     int schritt_ = 0;  // climb step in pixels
+    bool uebergeben_ = false; // the second next-level screen has been shown
+
+    // Enables Go for the hand-over, unless it has happened already.
+    void weiter();
 };

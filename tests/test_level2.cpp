@@ -2,7 +2,9 @@
 // hand-over, the rising water and the loss, the password.
 
 #include "components/zahlbox.h"
+#include "screens/film2.h"
 #include "screens/gefangen.h"
+#include "screens/schatz.h"
 #include "screens/texts.h"
 #include "screens/velkh.h"
 #include "tests/support/fixture.h"
@@ -425,6 +427,41 @@ private slots:
         QCOMPARE(f.dialogs.shown.size(), size_t(1));
         QVERIFY(level->Los2->isEnabled());
         QVERIFY(!f.ended());
+    }
+
+    void handOverHappensOnceThoughAPasswordBoxSpansIt_data()
+    {
+        QTest::addColumn<bool>("goal"); // reached the goal, or gave the password first
+        QTest::newRow("password twice") << false;
+        QTest::newRow("goal, then the password") << true;
+    }
+    void handOverHappensOnceThoughAPasswordBoxSpansIt()
+    {
+        // Go is enabled, and the password box opened at once: the hand-over
+        // ticks while it is open. The right password given there must not
+        // start the hand-over again.
+        QFETCH(bool, goal);
+        Fixture f;
+        TForm4 *level = start(f);
+        if (goal) {
+            while (level->Los2->isEnabled())
+                answerRight(level);
+        } else {
+            f.dialogs.answerInput(kPasswortLevel3);
+            level->BitBtn1->click();
+        }
+        QVERIFY(level->Go.enabled());
+        f.dialogs.whenBox([&](const fake::Box &) {
+            f.advance(100);
+            return kPasswortLevel3;
+        });
+        level->BitBtn1->click();
+        QVERIFY(f.forms().Form5->isVisible() && !level->isVisible());
+        QVERIFY(!level->Go.enabled());
+        Fixture::closeBox(f.forms().Form5);
+        f.advance(60 * 1000);
+        QVERIFY(f.forms().Form6->isVisible() && !f.forms().Form5->isVisible());
+        QCOMPARE(f.media.log.filter("open").size(), 1);
     }
 
     void closingTheWindowEndsTheGame()
