@@ -5,6 +5,8 @@
 # for 30 seconds each.
 set -eu
 cd "$(dirname "$0")"
+# The sound tests start a private sound server of their own.
+./tools/install-packages.sh pulseaudio
 ./tools/setup.sh
 (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)")
 ./tools/setup-checked.sh

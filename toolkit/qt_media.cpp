@@ -8,12 +8,14 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QMediaDevices>
+#include <QMediaFormat>
 #include <QMediaPlayer>
 #include <QPainter>
 #include <QTimer>
 #include <QUrl>
 #include <QVideoFrame>
 #include <QVideoSink>
+#include <QtEndian>
 
 namespace tk {
 
@@ -79,6 +81,29 @@ bool loaded(QMediaPlayer::MediaStatus status)
         || status == QMediaPlayer::BufferedMedia;
 }
 
+// An AVI file that ends before its first frame: in its headers, or before or
+// right at the start of its frame list. GStreamer's decoder at times loses its
+// error for such a file and then never answers, so it is caught here.
+bool aviCutBeforeFrames(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray riff = file.read(12);
+    if (riff.size() < 12 || !riff.startsWith("RIFF") || riff.mid(8, 4) != "AVI ")
+        return false;
+    for (;;) {
+        const QByteArray head = file.read(12); // id, size, and a list's type
+        if (head.size() < 12)
+            return true;
+        if (head.startsWith("LIST") && head.mid(8, 4) == "movi")
+            return file.atEnd();
+        const quint32 size = qFromLittleEndian<quint32>(head.constData() + 4);
+        if (!file.seek(file.pos() - 4 + qint64(size) + (size & 1)))
+            return true;
+    }
+}
+
 } // namespace
 
 struct QtMediaPlayer::Clip {
@@ -117,6 +142,12 @@ void QtMediaPlayer::open()
         throw Failure(mediatext::notFound);
     if (!info.isFile() || !QFile(info.absoluteFilePath()).open(QIODevice::ReadOnly))
         throw Failure(mediatext::notReadable);
+    // So are clips that cannot play for sure: any clip without a decoder (Qt
+    // 6.4's GStreamer back end even crashes building a player when its plugins
+    // are missing), and an AVI file cut before its frames.
+    if (QMediaFormat().supportedFileFormats(QMediaFormat::Decode).isEmpty()
+        || aviCutBeforeFrames(info.absoluteFilePath()))
+        throw Failure(mediatext::notDecodable);
 
     auto clip = std::make_unique<Clip>();
     clip->player.setVideoOutput(&clip->sink);
@@ -163,6 +194,11 @@ void QtMediaPlayer::open()
         throw Failure(mediatext::noAnswer);
     if (!loaded(clip->player.mediaStatus()))
         throw Failure(mediatext::unknown);
+    // Nothing to show and no sound to play here: a clip with sound only and
+    // no sound device, or one without any stream. The back end reports the
+    // first only at times, so both fail here every time.
+    if (!clip->player.hasVideo() && !(clip->audio && clip->player.hasAudio()))
+        throw Failure(mediatext::notDecodable);
 
     clip_ = std::move(clip);
     placeView();

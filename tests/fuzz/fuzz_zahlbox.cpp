@@ -205,8 +205,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             }
             break;
         }
-        case 4: { // something is copied elsewhere
-            const QString text = in.text();
+        case 4: { // something is copied elsewhere: text, without control
+            // characters, which the edit box lays out as it likes
+            QString text = in.text();
+            text.removeIf([](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
             for (QChar c : text)
                 pasted.insert(c.unicode());
             clipboard->setText(text);

@@ -1,0 +1,759 @@
+// Bad media and missing devices on the real Qt Multimedia back end. Every clip
+// and the ghost's sound are in turn missing, a folder, empty, cut short,
+// garbage, of the other kind or a picture: a clip that cannot play gives its
+// error box, a sound that cannot play is silence, and the game plays on to its
+// end without hanging. The same tables run in each environment the first
+// argument names: none (this machine as it is), "no-sound-device",
+// "no-video-plugins" (the test's ctest entries set those up), and
+// "sound-device", which starts a private sound server with a null output.
+
+#include "app/game.h"
+#include "components/zahlbox.h"
+#include "screens/film.h"
+#include "screens/film2.h"
+#include "screens/film3.h"
+#include "screens/film4.h"
+#include "screens/gefangen.h"
+#include "screens/schatz.h"
+#include "screens/texts.h"
+#include "screens/velk.h"
+#include "screens/velkh.h"
+#include "tests/support/fakes.h"
+#include "tests/support/fixture.h"
+#include "toolkit/dispatcher.h"
+#include "toolkit/qt_media.h"
+#include "toolkit/qt_sound.h"
+#include "toolkit/widgets.h"
+
+#include <QAudioDevice>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QMediaDevices>
+#include <QMediaFormat>
+#include <QProcess>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QWidget>
+
+#include <optional>
+
+namespace {
+
+enum class Mode { AsItIs, NoSoundDevice, NoVideoPlugins, SoundDevice };
+
+std::optional<Mode> modeNamed(const QByteArray &name)
+{
+    if (name == "no-sound-device")
+        return Mode::NoSoundDevice;
+    if (name == "no-video-plugins")
+        return Mode::NoVideoPlugins;
+    if (name == "sound-device")
+        return Mode::SoundDevice;
+    return std::nullopt;
+}
+
+// What all clips and the sound of one run are.
+enum class Bad { Intact, Missing, Folder, Empty, CutInHeader, CutAfterHeader, CutHalfway, Garbage, OtherKind, Picture };
+
+struct Kind {
+    Bad bad;
+    const char *name;
+};
+
+const Kind kinds[] = {
+    {Bad::Intact, "intact"},
+    {Bad::Missing, "missing"},
+    {Bad::Folder, "a folder"},
+    {Bad::Empty, "empty"},
+    {Bad::CutInHeader, "cut in the header"},
+    {Bad::CutAfterHeader, "cut after the header"},
+    {Bad::CutHalfway, "cut halfway"},
+    {Bad::Garbage, "garbage"},
+    {Bad::OtherKind, "of the other kind"}, // the clips hold the sound, the sound holds a clip
+    {Bad::Picture, "a picture"},
+};
+
+const QStringList clips = {"1.avi", "3.avi", "4.avi", "5.avi"};
+
+// Where the pictures and samples of a RIFF file begin: the "movi" list of an
+// AVI, the samples of a WAV.
+qsizetype framesStart(const QByteArray &riff)
+{
+    if (riff.mid(8, 4) == "AVI ")
+        return riff.indexOf("movi") - 8;
+    return riff.indexOf("data") + 8;
+}
+
+QByteArray garbage()
+{
+    QByteArray bytes(64 * 1024, '\0');
+    QRandomGenerator generator(2024);
+    for (char &c : bytes)
+        c = char(generator.bounded(256));
+    return bytes;
+}
+
+// The content of one file of the kind, made from the intact file and, for the
+// other kind, from an intact file of the other kind.
+QByteArray contentOf(Bad bad, const QByteArray &intact, const QByteArray &otherKind, const QByteArray &picture)
+{
+    switch (bad) {
+    case Bad::Intact:
+        return intact;
+    case Bad::Empty:
+        return {};
+    case Bad::CutInHeader: // in the AVI's stream headers, in the WAV's format
+        return intact.left(intact.mid(8, 4) == "AVI " ? 100 : 30);
+    case Bad::CutAfterHeader:
+        return intact.left(framesStart(intact));
+    case Bad::CutHalfway:
+        return intact.left(intact.size() / 2);
+    case Bad::Garbage:
+        return garbage();
+    case Bad::OtherKind:
+        return otherKind;
+    case Bad::Picture:
+        return picture;
+    case Bad::Missing:
+    case Bad::Folder:
+        break;
+    }
+    return {};
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A clip player whose opens are timed and recorded, on the real one.
+struct Opening {
+    QString name;
+    QString failure; // empty when it opened
+    qint64 ms;
+};
+
+class TimedPlayer final : public tk::MediaPlayer {
+public:
+    TimedPlayer(std::vector<Opening> &log, std::unique_ptr<tk::MediaPlayer> real)
+        : log_(log), real_(std::move(real))
+    {
+    }
+    void setFileName(const QString &name) override { real_->setFileName(name); }
+    QString fileName() const override { return real_->fileName(); }
+    void open() override
+    {
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            real_->open();
+        } catch (const tk::Failure &failure) {
+            log_.push_back({fileName(), failure.message(), clock.elapsed()});
+            throw;
+        }
+        log_.push_back({fileName(), {}, clock.elapsed()});
+    }
+    bool isOpen() const override { return real_->isOpen(); }
+    void setDisplay(QWidget *window) override { real_->setDisplay(window); }
+    void setDisplayRect(const QRect &rect) override { real_->setDisplayRect(rect); }
+    void play() override { real_->play(); }
+    void stop() override { real_->stop(); }
+
+private:
+    std::vector<Opening> &log_;
+    std::unique_ptr<tk::MediaPlayer> real_;
+};
+
+class TimedMedia final : public tk::MediaFactory {
+public:
+    std::unique_ptr<tk::MediaPlayer> create() override
+    {
+        return std::make_unique<TimedPlayer>(openings, real_.create());
+    }
+    std::vector<Opening> openings;
+
+private:
+    tk::QtMediaFactory real_;
+};
+
+// The real sound, every call timed and recorded.
+struct SoundCall {
+    QString what;
+    qint64 ms;
+};
+
+class TimedSound final : public tk::Sound {
+public:
+    void playSync(const QString &name) override
+    {
+        timed(QStringLiteral("sync ") + name, [&] { real_.playSync(name); });
+    }
+    void playLoop(const QString &name) override
+    {
+        timed(QStringLiteral("loop ") + name, [&] { real_.playLoop(name); });
+    }
+    void stop() override
+    {
+        timed(QStringLiteral("stop"), [&] { real_.stop(); });
+    }
+    std::vector<SoundCall> calls;
+
+    QStringList log() const
+    {
+        QStringList list;
+        for (const SoundCall &call : calls)
+            list << call.what;
+        return list;
+    }
+
+private:
+    void timed(const QString &what, const std::function<void()> &call)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        call();
+        calls.push_back({what, clock.elapsed()});
+    }
+    tk::QtSound real_;
+};
+
+// The whole game on the real clip player and sound, with virtual time,
+// scripted boxes, a controlled random draw and an observable process end.
+struct Play {
+    fake::Timers timers;
+    fake::Dialogs dialogs;
+    TimedMedia media;
+    TimedSound sound;
+    fake::Clock clock;
+    fake::Random random{clock};
+    fake::Process process;
+    tk::Dispatcher dispatcher{dialogs};
+    tk::Services services{timers, dialogs, media, sound, random, process, dispatcher};
+    Game game{services};
+
+    Play() { game.start(); }
+
+    QStringList visible() const
+    {
+        QStringList names;
+        for (const QWidget *window : game.windows())
+            if (window->isVisible())
+                names << window->objectName();
+        return names;
+    }
+
+    // The error boxes shown since the last call, each as caption: text.
+    QString newErrors()
+    {
+        QStringList texts;
+        for (; seen_ < dialogs.shown.size(); ++seen_)
+            if (dialogs.shown[seen_].kind == fake::Box::Error)
+                texts << dialogs.shown[seen_].caption + QStringLiteral(": ") + dialogs.shown[seen_].text;
+        return texts.join(QStringLiteral(" | "));
+    }
+
+private:
+    size_t seen_ = 0;
+};
+
+const QColor ground(45, 45, 45);
+
+std::unique_ptr<QWidget> darkWindow(QSize size)
+{
+    auto window = std::make_unique<QWidget>();
+    tk::setGround(window.get(), ground);
+    window->resize(size);
+    window->show();
+    return window;
+}
+
+QImage shot(QWidget &window)
+{
+    return window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+bool anyPixelOtherThanGround(const QImage &image, const QRect &rect)
+{
+    for (int y = rect.top(); y <= rect.bottom(); y += 4)
+        for (int x = rect.left(); x <= rect.right(); x += 4)
+            if (image.pixel(x, y) != ground.rgb())
+                return true;
+    return false;
+}
+
+// The picture does not change for a while: the clip has ended (or stalls).
+bool standsStill(QWidget &window)
+{
+    const QImage before = shot(window);
+    QTest::qWait(400);
+    return shot(window) == before;
+}
+
+// A child of the window covers exactly the rectangle: the clip's picture.
+bool hasPictureIn(const QWidget *window, const QRect &rect)
+{
+    for (const QWidget *child : window->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (child->geometry() == rect && child->isVisibleTo(window))
+            return true;
+    return false;
+}
+
+// The offscreen platform warns at every raise of a window; the game raises
+// its first clip window five times a second.
+QtMessageHandler previousHandler = nullptr;
+void quietRaise(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (!message.contains(QLatin1String("does not support raise()")))
+        previousHandler(type, context, message);
+}
+
+const int frameWaitMs = 10000;
+// A sound call that has nothing to play returns at once; this allows for a
+// busy machine.
+const qint64 promptMs = 500;
+
+// A private sound server with one null output, for a run with a sound device
+// on any machine. It lives in a temporary folder, talks to no other server or
+// bus, and ends itself 20 s after its last client has gone, should the test
+// not end it.
+class SoundServer {
+public:
+    static QString program() { return QStandardPaths::findExecutable(QStringLiteral("pulseaudio")); }
+
+    // Empty when the server runs; otherwise why it does not.
+    QString start()
+    {
+        if (!dir_.isValid())
+            return QStringLiteral("no temporary folder");
+        const QString socket = dir_.filePath(QStringLiteral("native"));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "PULSE_RUNTIME_PATH", "PULSE_STATE_PATH"})
+            env.insert(QString::fromLatin1(name), dir_.path());
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + dir_.filePath("no-bus"));
+        env.remove(QStringLiteral("PULSE_SERVER"));
+        server_.setProcessEnvironment(env);
+        server_.setStandardOutputFile(log());
+        server_.setStandardErrorFile(log());
+        server_.start(program(), {"-n", "--daemonize=no", "--use-pid-file=no", "--disable-shm=yes",
+                                "--exit-idle-time=20", "--log-target=stderr", "-L", "module-null-sink", "-L",
+                                "module-native-protocol-unix auth-anonymous=1 socket=" + socket});
+        if (!server_.waitForStarted(5000))
+            return QStringLiteral("pulseaudio did not start");
+        // The socket comes after the null output: once it is there, so is the device.
+        const QDeadlineTimer deadline(10000);
+        while (!QFileInfo::exists(socket)) {
+            if (deadline.hasExpired() || server_.state() == QProcess::NotRunning)
+                return QStringLiteral("pulseaudio gave no socket: ") + QString::fromLocal8Bit(readFile(log()));
+            QThread::msleep(20);
+        }
+        qputenv("PULSE_SERVER", "unix:" + socket.toLocal8Bit());
+        return {};
+    }
+
+    ~SoundServer()
+    {
+        if (server_.state() != QProcess::NotRunning) {
+            server_.terminate();
+            if (!server_.waitForFinished(5000))
+                server_.kill();
+            server_.waitForFinished(5000);
+        }
+    }
+
+private:
+    QString log() const { return dir_.filePath(QStringLiteral("server.log")); }
+    QTemporaryDir dir_;
+    QProcess server_;
+};
+
+} // namespace
+
+class TestBadMedia : public QObject {
+    Q_OBJECT
+public:
+    TestBadMedia(Mode mode, SoundServer *server) : mode_(mode), server_(server) {}
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void aClipOpensOrFailsWithItsMessage_data();
+    void aClipOpensOrFailsWithItsMessage();
+    void aSoundPlaysOrIsSilenceInTime_data();
+    void aSoundPlaysOrIsSilenceInTime();
+    void theGamePlaysToItsEnd_data();
+    void theGamePlaysToItsEnd();
+
+private:
+    void kindRows();
+    // Makes the kind's folder the current one, as the game finds its files there.
+    bool enter(Bad bad) { return QDir::setCurrent(dir_.filePath(QString::number(int(bad)))); }
+    // What an open of a clip of the kind throws here; empty when it opens.
+    QString failureOf(Bad bad) const;
+    static bool hasPicture(Bad bad) { return bad == Bad::Intact || bad == Bad::CutHalfway || bad == Bad::Picture; }
+
+    Mode mode_;
+    SoundServer *server_;
+    bool soundDevice_ = false;
+    QTemporaryDir dir_;
+    QString previousDir_;
+};
+
+void TestBadMedia::initTestCase()
+{
+    previousHandler = qInstallMessageHandler(quietRaise);
+    previousDir_ = QDir::currentPath();
+    if (mode_ == Mode::SoundDevice) {
+        if (SoundServer::program().isEmpty())
+            QSKIP("pulseaudio is not installed: no sound server to start");
+        const QString why = server_->start();
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+    }
+    soundDevice_ = !QMediaDevices::audioOutputs().isEmpty();
+    switch (mode_) {
+    case Mode::AsItIs:
+        break;
+    case Mode::NoSoundDevice:
+        QVERIFY2(!soundDevice_, "the environment still offers a sound device");
+        break;
+    case Mode::SoundDevice:
+        QVERIFY2(soundDevice_, "the private sound server offers no device");
+        break;
+    case Mode::NoVideoPlugins:
+        QVERIFY2(QMediaFormat().supportedFileFormats(QMediaFormat::Decode).isEmpty(),
+                 "the environment still offers decoders");
+        break;
+    }
+
+    // One folder per kind, each with all four clips and the sound of that kind.
+    QVERIFY(dir_.isValid());
+    const QByteArray picture = readFile(QStringLiteral(":/assets/castle.png"));
+    const QByteArray sound = readFile(QStringLiteral(VELK_MEDIA_DIR "/2.wav"));
+    QVERIFY(!picture.isEmpty() && !sound.isEmpty());
+    QVERIFY(framesStart(sound) > 12);
+    for (const Kind &kind : kinds) {
+        QDir folder(dir_.path());
+        const QString name = QString::number(int(kind.bad));
+        QVERIFY(folder.mkdir(name) && folder.cd(name));
+        for (const QString &file : clips + QStringList{kGespenstSound}) {
+            if (kind.bad == Bad::Missing)
+                continue;
+            if (kind.bad == Bad::Folder) {
+                QVERIFY(folder.mkdir(file));
+                continue;
+            }
+            const QByteArray intact = readFile(QStringLiteral(VELK_MEDIA_DIR "/") + file);
+            QVERIFY2(!intact.isEmpty(), qPrintable(file + " is missing from the media folder"));
+            QVERIFY(framesStart(intact) > 12);
+            const QByteArray other = file == kGespenstSound ? readFile(QStringLiteral(VELK_MEDIA_DIR "/1.avi")) : sound;
+            QVERIFY(writeFile(folder.filePath(file), contentOf(kind.bad, intact, other, picture)));
+        }
+    }
+}
+
+void TestBadMedia::cleanupTestCase()
+{
+    QDir::setCurrent(previousDir_);
+    qInstallMessageHandler(previousHandler);
+}
+
+QString TestBadMedia::failureOf(Bad bad) const
+{
+    switch (bad) {
+    case Bad::Missing:
+        return tk::mediatext::notFound;
+    case Bad::Folder:
+        return tk::mediatext::notReadable;
+    case Bad::Empty:
+    case Bad::CutInHeader:
+    case Bad::CutAfterHeader:
+    case Bad::Garbage:
+        return tk::mediatext::notDecodable;
+    case Bad::OtherKind: // sound only: nothing to play without a sound device
+        if (!soundDevice_)
+            return tk::mediatext::notDecodable;
+        break;
+    case Bad::Intact:
+    case Bad::CutHalfway:
+    case Bad::Picture: // shows the picture as a clip of one frame
+        break;
+    }
+    return mode_ == Mode::NoVideoPlugins ? tk::mediatext::notDecodable : QString();
+}
+
+void TestBadMedia::kindRows()
+{
+    QTest::addColumn<int>("kind");
+    for (const Kind &kind : kinds)
+        QTest::newRow(kind.name) << int(kind.bad);
+}
+
+void TestBadMedia::aClipOpensOrFailsWithItsMessage_data()
+{
+    kindRows();
+}
+
+void TestBadMedia::aClipOpensOrFailsWithItsMessage()
+{
+    // A clip that cannot play fails its open at once with its message and
+    // leaves no clip behind; one that opens plays to its end in the
+    // rectangle, or without a picture when it has none.
+    QFETCH(int, kind);
+    const Bad bad = Bad(kind);
+    QVERIFY(enter(bad));
+    const QString failure = failureOf(bad);
+    auto window = darkWindow({250, 250});
+    const QRect rect(10, 10, 200, 200);
+    tk::QtMediaFactory factory;
+    auto player = factory.create();
+    player->setFileName(QStringLiteral("1.avi"));
+
+    QElapsedTimer clock;
+    clock.start();
+    std::optional<QString> thrown;
+    try {
+        player->open();
+    } catch (const tk::Failure &f) {
+        thrown = f.message();
+    }
+    QVERIFY2(clock.elapsed() < tk::QtMediaPlayer::openTimeoutMs, "open waited for its timeout");
+
+    if (!failure.isEmpty()) {
+        QVERIFY2(thrown, "the clip opened");
+        QCOMPARE(*thrown, failure);
+        QVERIFY(!player->isOpen());
+        // The steps after a failed open find no clip: nothing shows, nothing plays.
+        player->setDisplay(window.get());
+        player->setDisplayRect(rect);
+        player->play();
+        player->stop();
+        QVERIFY(window->findChildren<QWidget *>().isEmpty());
+        return;
+    }
+
+    QVERIFY2(!thrown, qPrintable(QStringLiteral("open failed: ") + thrown.value_or(QString())));
+    QVERIFY(player->isOpen());
+    player->setDisplay(window.get());
+    player->setDisplayRect(rect);
+    player->play();
+    if (hasPicture(bad)) {
+        QTRY_VERIFY_WITH_TIMEOUT(anyPixelOtherThanGround(shot(*window), rect), frameWaitMs);
+        if (bad != Bad::Intact) {
+            // It comes to its early end and keeps its last picture.
+            QTRY_VERIFY_WITH_TIMEOUT(standsStill(*window), frameWaitMs);
+            const QImage last = shot(*window);
+            QTest::qWait(600);
+            QCOMPARE(shot(*window), last);
+        }
+    } else {
+        // Sound only (2 s): the window gets no picture while it plays and after its end.
+        QTest::qWait(2200);
+        QVERIFY(window->findChildren<QWidget *>().isEmpty());
+        QVERIFY(!anyPixelOtherThanGround(shot(*window), rect));
+    }
+    clock.restart();
+    player->stop();
+    player->play(); // again; from its end it rewinds
+    player->stop();
+    player.reset();
+    QVERIFY2(clock.elapsed() < promptMs, "stopping or releasing the clip took long");
+}
+
+void TestBadMedia::aSoundPlaysOrIsSilenceInTime_data()
+{
+    kindRows();
+}
+
+void TestBadMedia::aSoundPlaysOrIsSilenceInTime()
+{
+    // Only a WAV on a sound device takes time: the intact sound its length,
+    // a cut one at most its length and the wait's margin. Anything else, and
+    // everything without a device, returns at once; nothing ever fails.
+    QFETCH(int, kind);
+    const Bad bad = Bad(kind);
+    QVERIFY(enter(bad));
+    const qint64 length = tk::QtSound::wavLengthMs(QDir::current().absoluteFilePath(kGespenstSound));
+    const bool wav = bad == Bad::Intact || bad == Bad::CutHalfway || bad == Bad::CutAfterHeader;
+    QCOMPARE(length >= 0, wav);
+
+    tk::QtSound sound;
+    QElapsedTimer clock;
+    clock.start();
+    sound.playSync(kGespenstSound);
+    const qint64 ms = clock.elapsed();
+    if (!soundDevice_ || !wav) {
+        QVERIFY2(ms < promptMs, qPrintable(QStringLiteral("playSync took %1 ms").arg(ms)));
+    } else {
+        QVERIFY2(ms <= length + tk::QtSound::syncMarginMs + promptMs,
+                 qPrintable(QStringLiteral("playSync took %1 ms for %2 ms").arg(ms).arg(length)));
+        if (bad == Bad::Intact)
+            QVERIFY2(ms >= length - 200, qPrintable(QStringLiteral("playSync took %1 ms").arg(ms)));
+    }
+
+    clock.restart();
+    sound.playLoop(kGespenstSound);
+    QVERIFY(clock.elapsed() < promptMs);
+    QTest::qWait(300); // it loads, fails or plays meanwhile
+    clock.restart();
+    sound.stop();
+    sound.playLoop(kGespenstSound);
+    QVERIFY(clock.elapsed() < promptMs);
+    // The sound goes with a loop still running.
+}
+
+void TestBadMedia::theGamePlaysToItsEnd_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("win");
+    for (const Kind &kind : kinds)
+        for (bool win : {true, false})
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(kind.name, win ? "won" : "lost")))
+                << int(kind.bad) << win;
+}
+
+void TestBadMedia::theGamePlaysToItsEnd()
+{
+    // The ghost comes and goes, both levels are skipped by their passwords,
+    // level 3 is won or lost. Each clip window that cannot play its clip shows
+    // exactly its error box and no picture, and the game goes on to its end.
+    QFETCH(int, kind);
+    QFETCH(bool, win);
+    const Bad bad = Bad(kind);
+    QVERIFY(enter(bad));
+    const QString failure = failureOf(bad);
+    const QString errorBox = failure.isEmpty() ? QString() : QStringLiteral("Die Velk!: ") + failure + u'.';
+    const bool picture = failure.isEmpty() && hasPicture(bad);
+
+    auto play = std::make_unique<Play>();
+    Play &p = *play;
+    const Forms &w = p.game.forms();
+
+    // The ghost's picture on the settings window plays the sound once (on
+    // one of the two ways only: a sound that plays takes its time).
+    QStringList sounds;
+    if (win) {
+        QTest::mouseClick(w.Form1->Image1, Qt::LeftButton);
+        sounds << QStringLiteral("sync 2.wav");
+        QCOMPARE(p.sound.log(), sounds);
+    }
+    w.Form1->BitBtn1->click();
+    QCOMPARE(p.visible(), QStringList{"Form2"});
+
+    // A ghost at the first roll, with its looping sound; Timer2 ends it.
+    p.random.queued = {0};
+    p.timers.advance(10000);
+    QVERIFY(w.Form2->Image2->isVisible());
+    p.random.queued = {399};
+    p.timers.advance(10000);
+    QVERIFY(!w.Form2->Image2->isVisible());
+    QCOMPARE(p.sound.log(), sounds << QStringLiteral("loop 2.wav") << QStringLiteral("stop"));
+
+    // Level 1 by its password: the first clip window, raised again by Go
+    // without a second open.
+    p.dialogs.answerInput(kPasswortLevel2);
+    w.Form2->SpeedButton2->click();
+    p.timers.advance(200);
+    QCOMPARE(p.visible(), QStringList{"Form3"});
+    QCOMPARE(p.newErrors(), errorBox);
+    QCOMPARE(hasPictureIn(w.Form3, {10, 10, 200, 200}), picture);
+    p.timers.advance(1000);
+    QCOMPARE(p.media.openings.size(), size_t(1));
+
+    w.Form3->SpeedButton1->click();
+    QCOMPARE(p.visible(), QStringList{"Form4"});
+
+    // Level 2 by its password: the second clip window.
+    p.dialogs.answerInput(kPasswortLevel3);
+    w.Form4->BitBtn1->click();
+    p.timers.advance(100);
+    QCOMPARE(p.visible(), QStringList{"Form5"});
+    QCOMPARE(p.newErrors(), errorBox);
+    QCOMPARE(hasPictureIn(w.Form5, {10, 10, 200, 200}), picture);
+    w.Form5->SpeedButton1->click();
+    QCOMPARE(p.visible(), QStringList{"Form6"});
+
+    if (win) {
+        for (int answers = 0; !p.dialogs.texts().contains(kGewonnen) && answers < 500; ++answers)
+            Fixture::answer(w.Form6->Los2, w.Form6->Los->tag());
+        QVERIFY(p.dialogs.texts().contains(kGewonnen));
+        p.timers.advance(2);
+        QCOMPARE(p.visible(), (QStringList{"Form6", "Form7"}));
+        QCOMPARE(p.newErrors(), errorBox);
+        QCOMPARE(hasPictureIn(w.Form7, {10, 10, 330, 250}), picture);
+        w.Form7->SpeedButton1->click();
+    } else {
+        p.timers.advance(10 * 60 * 1000);
+        QCOMPARE(p.dialogs.texts().count(kVerloren), 1);
+        QCOMPARE(p.visible(), (QStringList{"Form6", "Form8"}));
+        QCOMPARE(p.newErrors(), errorBox);
+        QCOMPARE(hasPictureIn(w.Form8, {10, 10, 320, 240}), picture);
+        w.Form8->SpeedButton1->click();
+        QCOMPARE(p.visible(), QStringList{"Form6"});
+        QVERIFY(!p.process.ended);
+        Fixture::closeBox(w.Form6);
+    }
+    QVERIFY(p.process.ended);
+    QCOMPARE(p.newErrors(), QString());
+
+    // Each clip of the way was opened once, each open gave the kind's result
+    // well within its limit.
+    QStringList opened;
+    for (const Opening &opening : p.media.openings) {
+        opened << opening.name;
+        QCOMPARE(opening.failure, failure);
+        QVERIFY2(opening.ms < tk::QtMediaPlayer::openTimeoutMs,
+                 qPrintable(QStringLiteral("opening %1 took %2 ms").arg(opening.name).arg(opening.ms)));
+    }
+    QCOMPARE(opened, (QStringList{"1.avi", "3.avi", win ? "5.avi" : "4.avi"}));
+
+    // The sound took time only where it could play.
+    const qint64 length = tk::QtSound::wavLengthMs(QDir::current().absoluteFilePath(kGespenstSound));
+    for (const SoundCall &call : p.sound.calls) {
+        const qint64 limit = call.what.startsWith(QStringLiteral("sync")) && soundDevice_ && length >= 0
+            ? length + tk::QtSound::syncMarginMs + promptMs
+            : promptMs;
+        QVERIFY2(call.ms < limit, qPrintable(QStringLiteral("%1 took %2 ms").arg(call.what).arg(call.ms)));
+    }
+
+    // The process end stops what plays, then the windows go with their players.
+    QElapsedTimer clock;
+    clock.start();
+    p.game.release();
+    play.reset();
+    QVERIFY2(clock.elapsed() < 2000, "the shutdown took long");
+}
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    // The first argument may name the environment of the run; the rest is Qt Test's.
+    std::vector<char *> args(argv, argv + argc);
+    Mode mode = Mode::AsItIs;
+    if (args.size() > 1) {
+        if (const auto named = modeNamed(args[1])) {
+            mode = *named;
+            args.erase(args.begin() + 1);
+        }
+    }
+    SoundServer server;
+    TestBadMedia test(mode, &server);
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, int(args.size()), args.data());
+}
+
+#include "test_bad_media.moc"
