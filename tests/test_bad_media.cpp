@@ -313,15 +313,6 @@ bool hasPictureIn(const QWidget *window, const QRect &rect)
     return false;
 }
 
-// The offscreen platform warns at every raise of a window; the game raises
-// its first clip window five times a second.
-QtMessageHandler previousHandler = nullptr;
-void quietRaise(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (!message.contains(QLatin1String("does not support raise()")))
-        previousHandler(type, context, message);
-}
-
 const int frameWaitMs = 10000;
 // A sound call that has nothing to play returns at once; this allows for a
 // busy machine.
@@ -416,7 +407,8 @@ private:
 
 void TestBadMedia::initTestCase()
 {
-    previousHandler = qInstallMessageHandler(quietRaise);
+    // The game raises its first clip window five times a second.
+    fake::quietRaiseWarnings();
     previousDir_ = QDir::currentPath();
     if (mode_ == Mode::SoundDevice) {
         if (SoundServer::program().isEmpty())
@@ -469,7 +461,6 @@ void TestBadMedia::initTestCase()
 void TestBadMedia::cleanupTestCase()
 {
     QDir::setCurrent(previousDir_);
-    qInstallMessageHandler(previousHandler);
 }
 
 QString TestBadMedia::failureOf(Bad bad) const

@@ -1340,15 +1340,6 @@ private:
     Outcome out_;
 };
 
-// The offscreen platform warns at every raise of a window; the soak raises
-// windows thousands of times.
-QtMessageHandler previousHandler = nullptr;
-void quietRaise(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (!message.contains(QLatin1String("does not support raise()")))
-        previousHandler(type, context, message);
-}
-
 quint64 envNumber(const char *name, quint64 fallback, bool *given = nullptr)
 {
     bool ok = false;
@@ -1365,7 +1356,7 @@ class TestSoak : public QObject {
 private slots:
     void initTestCase()
     {
-        previousHandler = qInstallMessageHandler(quietRaise);
+        fake::quietRaiseWarnings();
         replay_ = false;
         const quint64 only = envNumber("VELK_SOAK_SEED", 0, &replay_);
         base_ = replay_ ? only : envNumber("VELK_SOAK_BASE", kDefaultBase);

@@ -7,6 +7,22 @@
 
 namespace fake {
 
+namespace {
+QtMessageHandler previousHandler = nullptr;
+
+void dropRaiseWarning(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (!message.contains(QLatin1String("does not support raise()")))
+        previousHandler(type, context, message);
+}
+} // namespace
+
+void quietRaiseWarnings()
+{
+    if (!previousHandler)
+        previousHandler = qInstallMessageHandler(dropRaiseWarning);
+}
+
 struct Timers::Slot : tk::TimerSlot {
     Slot(Timers &engine, std::function<void()> tick) : engine(engine), tick(std::move(tick))
     {

@@ -119,6 +119,10 @@ public:
     bool ended = false;
 };
 
+// The offscreen platform warns at every raise of a window; tests that raise
+// windows thousands of times drop that warning from here on.
+void quietRaiseWarnings();
+
 // Every double, with the real dispatcher, bundled as the services a window
 // or the whole game is built with.
 struct Kit {
