@@ -55,7 +55,7 @@ private slots:
         QTest::newRow("composed mixed") << int(Qt::Key_unknown) << 0 << "a7-," << "127,";
         QTest::newRow("composed letters") << int(Qt::Key_unknown) << 0 << "äö" << "12";
         QTest::newRow("digit then minus") << int(Qt::Key_F2) << int(Qt::AltModifier) << "7-" << "127";
-        QTest::newRow("tab with a letter") << int(Qt::Key_Tab) << int(Qt::ControlModifier) << "\tq" << "12";
+        QTest::newRow("tab with a letter") << int(Qt::Key_Tab) << int(Qt::ControlModifier | Qt::AltModifier) << "q" << "12";
         QTest::newRow("backspace inside a text") << int(Qt::Key_Undo) << int(Qt::AltModifier) << "0C\b" << "120";
         QTest::newRow("tab typing a digit") << int(Qt::Key_Tab) << int(Qt::ShiftModifier) << "\t0" << "120";
         QTest::newRow("ctrl+u with a digit") << int(Qt::Key_U) << int(Qt::ControlModifier) << "u6" << "12";
