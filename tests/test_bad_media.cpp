@@ -248,14 +248,7 @@ struct Play {
 
     Play() { game.start(); }
 
-    QStringList visible() const
-    {
-        QStringList names;
-        for (const QWidget *window : game.windows())
-            if (window->isVisible())
-                names << window->objectName();
-        return names;
-    }
+    QStringList visible() const { return visibleWindows(game); }
 
     // The error boxes shown since the last call, each as caption: text.
     QString newErrors()

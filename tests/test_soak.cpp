@@ -58,48 +58,15 @@ const std::array<qint64, 3> kRivalTime = {37 * 4000, 73 * 3000, 121 * 4000};
 constexpr int kPlayerGoal = 360; // the player's bar wins once longer
 constexpr int kRivalGoal = 362;  // the rival's bar wins at this length
 
-// The time of day follows the virtual clock, so each reseed of the game's
+// A whole game with the fixture's doubles, started by the soak itself. The
+// time of day follows the virtual clock, so each reseed of the game's
 // generator sees the millisecond it would see in a real game.
-class VirtualClock : public tk::Clock {
-public:
-    VirtualClock(const fake::Timers &timers, qint64 start) : timers_(timers), start_(start) {}
-    int msecsOfDay() const override { return static_cast<int>((start_ + timers_.now()) % kDayMs); }
-
-private:
-    const fake::Timers &timers_;
-    qint64 start_;
-};
-
-// The fake process end, telling the soak the moment it happens.
-class WatchedProcess : public fake::Process {
-public:
-    std::function<void()> onEnd;
-    void terminate() override
+struct Rig : fake::Kit {
+    explicit Rig(qint64 dayStart)
     {
-        fake::Process::terminate();
-        if (onEnd)
-            onEnd();
+        clock.ms = static_cast<int>(dayStart);
+        clock.follow = &timers;
     }
-    [[noreturn]] void endNow() override
-    {
-        if (onEnd && !ended)
-            onEnd();
-        fake::Process::endNow();
-    }
-};
-
-// A whole game with the doubles of the fixture, but with the clock above.
-struct Rig {
-    explicit Rig(qint64 dayStart) : clock(timers, dayStart) {}
-    fake::Timers timers;
-    fake::Dialogs dialogs;
-    fake::Media media;
-    fake::Sound sound;
-    VirtualClock clock;
-    fake::Random random{clock};
-    WatchedProcess process;
-    tk::Dispatcher dispatcher{dialogs};
-    tk::Services services{timers, dialogs, media, sound, random, process, dispatcher};
     Game game{services};
 };
 

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -82,10 +83,16 @@ public:
     QStringList log;
 };
 
+// A fixed time of day, or, with follow set, one that moves on with those
+// timers' virtual time from ms.
 class Clock : public tk::Clock {
 public:
-    int msecsOfDay() const override { return ms; }
+    int msecsOfDay() const override
+    {
+        return follow ? static_cast<int>((ms + follow->now()) % 86'400'000) : ms;
+    }
     int ms = 12345;
+    const Timers *follow = nullptr;
 };
 
 // The game's own generator on a fake clock, unless draws are queued: then
@@ -109,14 +116,23 @@ private:
 
 class Process : public tk::Process {
 public:
-    void terminate() override { terminated = true; }
+    void terminate() override
+    {
+        terminated = true;
+        if (onEnd)
+            onEnd();
+    }
     [[noreturn]] void endNow() override
     {
+        if (onEnd && !ended)
+            onEnd();
         ended = true;
         throw tk::Halt{};
     }
     bool terminated = false;
     bool ended = false;
+    // Told at the moment of each end.
+    std::function<void()> onEnd;
 };
 
 // The offscreen platform warns at every raise of a window; tests that raise

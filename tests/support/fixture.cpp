@@ -14,7 +14,7 @@
 #include <QCoreApplication>
 #include <QTest>
 
-QStringList Fixture::visible() const
+QStringList visibleWindows(const Game &game)
 {
     QStringList names;
     for (const QWidget *w : game.windows())

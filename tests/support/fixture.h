@@ -10,6 +10,9 @@
 class QWidget;
 class TZahlbox;
 
+// Names of the game's windows that are visible, in creation order.
+QStringList visibleWindows(const Game &game);
+
 struct Fixture : fake::Kit {
     Game game{services};
 
@@ -23,8 +26,7 @@ struct Fixture : fake::Kit {
     // The process has ended: at once, or by the main window's termination.
     bool ended() const { return process.ended || process.terminated || dispatcher.halted(); }
 
-    // Names of the game's windows that are visible, in creation order.
-    QStringList visible() const;
+    QStringList visible() const { return visibleWindows(game); }
 
     // Types text into an answer box as the player would (through the key
     // filter) and releases Enter there.
