@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds, and runs every test without a display:
 # first the game as it ships (build/), then the checked build (build-checked/),
 # where every test runs again under the sanitizers and the fuzz targets run

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/game.h"
 #include "screens/film.h"
 #include "screens/film2.h"

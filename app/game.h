@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The game: the nine windows, created hidden in their fixed order, with the
 // settings window as the main window. Every window gets the services and the

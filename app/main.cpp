@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Die Velk! — start-up: the services, the nine windows, the message loop.
 
 #include "app/game.h"

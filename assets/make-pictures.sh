@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Renders the game's pictures from their hand-written SVG sources and checks every result.
 #
 #   assets/src/castle.svg   -> assets/castle.png    329 x 279  (level 1, Image1)

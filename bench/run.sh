@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The benchmark: installs what is missing, builds the game (build/) and the
 # benchmark's own programs (build-bench/), starts a private X server and a
 # session bus, and measures the game against a bare Qt window. Prints a table

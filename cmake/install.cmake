@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installing the game like any desktop program, and the Debian package.
 #
 #   <bindir>/velk                          launcher: starts the game in its data folder

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The game settings record: a handful of named, typed slots. The level-1
 // window owns the one instance, Notiz1; the settings window writes the

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # shellcheck disable=SC2046  # $(picture ...) is meant to split into ffmpeg's input options
 # Makes the game's own clips and ghost sound from the game's own pictures (../assets/*.png) and
 # synthesized tones. No third-party footage, music or samples.

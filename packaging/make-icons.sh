@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Renders the program icon assets/icon.svg into the PNG sizes that desktops
 # look up in the hicolor theme, so the build itself needs no SVG tools:
 #

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "screens/film2.h"
 #include "screens/gefangen.h"
 #include "screens/schatz.h"

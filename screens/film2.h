@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The second next-level clip, with the password of level 3. Same window as
 // the first one; its own handlers replace the first one's.

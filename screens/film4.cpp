@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "screens/film4.h"
 #include "screens/film.h"
 #include "screens/schatz.h"

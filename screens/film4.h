@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The lost clip. Closing it leaves level 3 behind it, standing still.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The nine windows reach each other through these instances. The game object
 // (app/game.h) owns the windows and hands this table to each of them.

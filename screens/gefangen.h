@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Level 2: the prisoner climbs out of the shaft while the water rises.
 

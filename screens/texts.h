@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Texts and passwords that several windows share. Each password is shown by
 // one next-level window and checked by the level before it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "screens/urkunde.h"
 
 TForm9::TForm9(tk::Services &services) : tk::Form(services)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "screens/velk.h"
 #include "screens/texts.h"
 #include "screens/velkh.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Level 1: subtraction tasks in the castle, the points gauge and the ghost.
 

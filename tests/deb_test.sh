@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes the Debian package with cpack into a temporary folder and checks it
 # without installing it: the control fields (above all that it pulls the Qt
 # libraries, the window-system plugins, the GStreamer decoders for the clips

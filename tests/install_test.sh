@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the built game into temporary prefixes and checks what lands there:
 # the exact file list, the clips and sound byte for byte, the icon sizes, the
 # desktop entry and metainfo (validated), and the launcher, which is run

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bad media and missing devices on the real Qt Multimedia back end. Every clip
 // and the ghost's sound are in turn missing, a folder, empty, cut short,
 // garbage, of the other kind or a picture: a clip that cannot play gives its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The four clip windows: their layout, the show steps (the level behind is
 // stopped before the clip opens), a clip that fails to open, every way of
 // closing them, and the first one being raised again by level 1's hand-over.

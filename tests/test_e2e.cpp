@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real wiring: Qt timers and real modal boxes, played from "OK" to the won
 // screen with both passwords and quick answers on level 3. Only the clips,
 // the sound and the process end are doubles. The boxes are answered by a

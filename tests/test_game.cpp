@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole game in virtual time: from the settings window to the won and to
 // the lost screen on each difficulty, through answers and through passwords,
 // checking on the way which windows show and which timers run.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Level 1: the subtraction tasks, the answer check, the gauge and the goal,
 // the ghost and its sound, the password and the hand-over.
 

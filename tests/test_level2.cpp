@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Level 2: the three-number tasks, the climb and its step, the goal and the
 // hand-over, the rising water and the loss, the password.
 

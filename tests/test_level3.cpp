@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Level 3: the race. Right answers grow the player's bar, the rival's bar
 // grows on its timer; the first to its goal decides between the won and the
 // lost screen, and a decided race stays decided.

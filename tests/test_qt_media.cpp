@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Qt Multimedia services on the real back end, without a sound card:
 // clips open or fail at once, their frames land in the display rectangle,
 // and sounds that cannot play are silence.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings window: the difficulties, the ghost notice and its sound,
 // starting with Enter and ending with Escape.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Thousands of random games in virtual time. A seeded player chooses a
 // difficulty, answers right and wrong, types through the key filter, pastes
 // what the filter would drop, gives right and wrong passwords, dawdles,

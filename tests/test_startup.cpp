@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up: the nine windows, the main window, the settings record and the
 // end of the game from the settings window.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop layer: the window operations, the error box, timers, the
 // conversion of text to a whole number and the random draw.
 

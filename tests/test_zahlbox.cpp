@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The digits-only answer box: what typing does, what reaches the level on a
 // key release, and the Enter that closed a box elsewhere.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Video clips on Qt Multimedia: one QMediaPlayer per open clip, its frames
 // painted by a small child widget of the display window that covers the

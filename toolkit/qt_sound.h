@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // WAV sounds on Qt Multimedia. Whatever goes wrong (no file, a file that is not
 // a playable WAV, no sound device) is silence.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The seams between the game and the desktop. The program wires the Qt-backed
 // implementations (toolkit/qt_*.cpp); tests wire doubles from tests/support.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Small widgets and helpers the screens are laid out with. Every control is a
 // standard Qt widget of its kind, so accessibility tools read it as usual.

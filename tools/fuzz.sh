@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fuzzes the number conversion and the answer box for longer than the test
 # run does, both at once, in the checked build:
 #

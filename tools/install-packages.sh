@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs from Debian's archive what the game is built, tested and played
 # with, plus any packages named as arguments; only what is missing.
 set -eu

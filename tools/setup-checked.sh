@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, then configures and builds the checked build into
 # build-checked/: Clang with AddressSanitizer, LeakSanitizer and
 # UndefinedBehaviorSanitizer on every program, and the fuzz targets.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, then configures and builds everything into build/.
 set -eu
 cd "$(dirname "$0")/.."

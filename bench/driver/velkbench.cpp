@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // velkbench: starts the game and the bare Qt window (the floor) under the X
 // server named by DISPLAY, drives them from outside as a player would (X test
 // key and pointer events), and measures:

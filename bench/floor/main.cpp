@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The floor of the benchmark: the least a Qt Widgets program does to put one
 // titled window on the screen. The game's figures are read against this one's.
 

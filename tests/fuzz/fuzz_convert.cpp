@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzzes the conversion of text to a whole number against a small model of its
 // rules: leading blanks, an optional sign, decimal digits or hexadecimal ones
 // after "$", "0x" or "x", nothing after them, and the signed 32-bit range.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzzes the answer box with what a child can do to it: any key with any
 // modifiers, an occasional odd text from the keyboard layout, an input
 // method, the clipboard, and the context menu's actions. After every step only digits,

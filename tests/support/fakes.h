@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Test doubles for the desktop services: virtual time, scripted boxes,
 // recorded media and sound, a controlled random draw and an observable end.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/support/fixture.h"
 #include "components/zahlbox.h"
 #include "screens/film.h"

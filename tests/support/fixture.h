@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A whole game on real widgets with virtual time, scripted boxes, recorded
 // media and sound, and an observable process end.
