@@ -65,6 +65,15 @@ TForm4::TForm4(tk::Services &services, Forms &forms)
     Image1->setGeometry(0, -7, 641, 480);
     Image1->setPicture(QStringLiteral(":/assets/shaft.png"), false, tk::Picture::Stretch);
 
+    // The water lies above the scene and beneath everything the child needs:
+    // the task, the prisoner, his foothold and the two controls, so the task
+    // stays readable however high the water stands. The left column's rows
+    // are 41 pixels wide, so its last two columns stay free.
+    Image3 = new Wasser(this, 41);
+    Image3->setGeometry(1, 17, 43, 438);
+    Image4 = new Wasser(this, 585);
+    Image4->setGeometry(48, 0, 585, 457);
+
     Los = new tk::Label(QStringLiteral("Los"), this);
     Los->setGeometry(282, 429, 121, 13);
     Los->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -80,14 +89,6 @@ TForm4::TForm4(tk::Services &services, Forms &forms)
     Label1 = new tk::Label(this);
     Label1->setGeometry(91, 424, 37, 13);
     Label1->setAutoFillBackground(true); // the window's colour, a light block under his feet
-
-    // The water lies above the scene and the climbers, below the two controls.
-    // The left column's rows are 41 pixels wide, so its last two columns stay
-    // free.
-    Image3 = new Wasser(this, 41);
-    Image3->setGeometry(1, 17, 43, 438);
-    Image4 = new Wasser(this, 585);
-    Image4->setGeometry(48, 0, 585, 457);
 
     Los2 = new TZahlbox(this);
     Los2->setGeometry(152, 424, 121, 21);

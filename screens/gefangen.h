@@ -48,11 +48,11 @@ public:
 
     // In drawing order from the bottom.
     tk::Picture *Image1 = nullptr; // the shaft
+    Wasser *Image3 = nullptr;      // the left water column
+    Wasser *Image4 = nullptr;      // the main water area
     tk::Label *Los = nullptr;      // the task; its Tag is the expected answer
     tk::Picture *Image2 = nullptr; // the prisoner
     tk::Label *Label1 = nullptr;   // his foothold; its top is the progress
-    Wasser *Image3 = nullptr;      // the left water column
-    Wasser *Image4 = nullptr;      // the main water area
     TZahlbox *Los2 = nullptr;
     QPushButton *BitBtn1 = nullptr; // the password button
     // The second next-level screen stops these three.

@@ -331,18 +331,90 @@ private slots:
         f.advance(179600 + 104 * 800); // the main area: water up to window row 353
         QCOMPARE(level->Image4->oberste(), 353);
         for (int i = 0; i < 3; ++i)
-            answerRight(level); // the climbers move under the water
+            answerRight(level); // the climbers move in front of the water
         level->repaint();
-        // Everywhere in the main area from row 353 down is water, over the
-        // prisoner and his foothold, except the answer box, which lies above.
+        // Everywhere in the main area from row 353 down is water, but for the
+        // task, the prisoner, his foothold and the answer box, which lie above.
         const QImage wet = picture(level);
         const QRect box = level->Los2->geometry();
+        const QRect climbers = level->Image2->geometry() | level->Label1->geometry();
+        const QRect task = level->Los->geometry();
         for (int y = 353; y < 454; ++y)
             for (int x = 48; x <= 632; ++x)
-                if (!box.contains(x, y) && wet.pixel(x, y) != kAqua)
+                if (!box.contains(x, y) && !climbers.contains(x, y) && !task.contains(x, y)
+                    && wet.pixel(x, y) != kAqua)
                     QFAIL(qPrintable(QStringLiteral("dry at %1,%2").arg(x).arg(y)));
         QVERIFY(!anyWater(wet, box.adjusted(1, 1, -1, -1))); // its rounded corners may let water through
-        QVERIFY(level->Image2->geometry().intersects(QRect(48, 353, 585, 101)));
+        QVERIFY(!anyWater(wet, level->Label1->geometry()));
+        QVERIFY(climbers.intersects(QRect(48, 353, 585, 101)));
+    }
+
+    // However high the water stands, the task, the prisoner and his foothold
+    // show in their own colours: each of their pixels is as it is with the
+    // water taken away.
+    void taskAndClimbersStayAboveTheWater_data()
+    {
+        QTest::addColumn<int>("range");
+        QTest::addColumn<int>("climbs");
+        QTest::addColumn<int>("waterRow"); // the main area's highest water row
+        QTest::newRow("water just over the task") << 100 << 0 << 428;
+        QTest::newRow("water through the task") << 100 << 0 << 436;
+        QTest::newRow("task climbed into the water") << 100 << 20 << 250;
+        QTest::newRow("water nearly full, task high up") << 30 << 25 << 8;
+    }
+
+    void taskAndClimbersStayAboveTheWater()
+    {
+        QFETCH(int, range);
+        QFETCH(int, climbs);
+        QFETCH(int, waterRow);
+        Fixture f;
+        TForm4 *level = start(f, range);
+        for (int i = 0; i < climbs; ++i)
+            answerRight(level);
+        f.advance(179600 + (457 - waterRow) * 800);
+        QCOMPARE(level->Image4->oberste(), waterRow);
+
+        const QImage wet = picture(level);
+        level->Image3->hide();
+        level->Image4->hide();
+        const QImage dry = picture(level);
+        level->Image3->show();
+        level->Image4->show();
+
+        // The text is smoothed, so a pixel counts as the text's where red and
+        // green are high and blue is low: at least about three quarters
+        // yellow. Drawn over aqua water (full blue) such a pixel stays so.
+        const auto yellowish = [](QRgb p, int atLeast, int blueAtMost) {
+            return qRed(p) >= atLeast && qGreen(p) >= atLeast && qBlue(p) <= blueAtMost;
+        };
+        int taskPixels = 0;
+        const QRect task = level->Los->geometry() & wet.rect();
+        for (int y = task.top(); y <= task.bottom(); ++y)
+            for (int x = task.left(); x <= task.right(); ++x)
+                if (yellowish(dry.pixel(x, y), 200, 32)) {
+                    ++taskPixels;
+                    if (!yellowish(wet.pixel(x, y), 180, 80))
+                        QFAIL(qPrintable(QStringLiteral("task hidden at %1,%2").arg(x).arg(y)));
+                }
+        QVERIFY2(taskPixels > 20, qPrintable(QString::number(taskPixels)));
+
+        const QRgb yellow = qRgb(255, 255, 0);
+        const QRgb white = qRgb(255, 255, 255);
+
+        // The prisoner's white body and yellow head, and the whole foothold.
+        const QRect prisoner = level->Image2->geometry() & wet.rect();
+        int prisonerPixels = 0;
+        for (int y = prisoner.top(); y <= prisoner.bottom(); ++y)
+            for (int x = prisoner.left(); x <= prisoner.right(); ++x)
+                if (dry.pixel(x, y) == white || dry.pixel(x, y) == yellow) {
+                    ++prisonerPixels;
+                    QCOMPARE(wet.pixel(x, y), dry.pixel(x, y));
+                }
+        QVERIFY(prisonerPixels > 20);
+        const QRect foothold = level->Label1->geometry() & wet.rect();
+        QCOMPARE(wet.copy(foothold), dry.copy(foothold));
+        QVERIFY(!anyWater(wet, foothold));
     }
 
     void aTickRepaintsOneRow()
