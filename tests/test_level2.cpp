@@ -334,12 +334,14 @@ private slots:
             answerRight(level); // the climbers move under the water
         level->repaint();
         // Everywhere in the main area from row 353 down is water, over the
-        // prisoner and his foothold, except the answer box, which lies above.
+        // prisoner and his foothold, except the answer box and the focus ring
+        // around it, which lie above.
         const QImage wet = picture(level);
         const QRect box = level->Los2->geometry();
+        const int ring = tk::FocusRing::kWidth;
         for (int y = 353; y < 454; ++y)
             for (int x = 48; x <= 632; ++x)
-                if (!box.contains(x, y) && wet.pixel(x, y) != kAqua)
+                if (!box.adjusted(-ring, -ring, ring, ring).contains(x, y) && wet.pixel(x, y) != kAqua)
                     QFAIL(qPrintable(QStringLiteral("dry at %1,%2").arg(x).arg(y)));
         QVERIFY(!anyWater(wet, box.adjusted(1, 1, -1, -1))); // its rounded corners may let water through
         QVERIFY(level->Image2->geometry().intersects(QRect(48, 353, 585, 101)));
