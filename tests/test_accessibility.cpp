@@ -87,6 +87,8 @@ private slots:
     {
         Fixture f;
         TForm1 *s = f.forms().Form1;
+        QCOMPARE(iface(s)->role(), QAccessible::Window);
+        QCOMPARE(name(s), QStringLiteral("Einstellungen"));
         for (tk::Label *label : {s->Label1, s->Label3}) {
             QCOMPARE(iface(label)->role(), QAccessible::StaticText);
             QCOMPARE(name(label), label->text());

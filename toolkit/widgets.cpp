@@ -55,6 +55,9 @@ QAccessibleInterface *accessibleFactory(const QString &key, QObject *object)
         return new PictureAccessible(static_cast<QWidget *>(object));
     if (key == QLatin1String("tk::Gauge"))
         return new GaugeAccessible(static_cast<Gauge *>(object));
+    // A game window reads as a window with its caption, not as a panel.
+    if (key == QLatin1String("tk::Form"))
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
     return nullptr;
 }
 
@@ -255,6 +258,7 @@ void tabToChecked(const QList<QAbstractButton *> &group)
 
 FocusRing::FocusRing(QWidget *window) : QFocusFrame(window), window_(window)
 {
+    installAccessibleFactory(); // for the window too
     setAttribute(Qt::WA_NoSystemBackground);
     hide();
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
