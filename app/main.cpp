@@ -3,6 +3,7 @@
 
 #include "app/game.h"
 #include "toolkit/dispatcher.h"
+#include "toolkit/qt_german.h"
 #include "toolkit/qt_media.h"
 #include "toolkit/qt_platform.h"
 #include "toolkit/qt_sound.h"
@@ -17,6 +18,8 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("velk"));
     QApplication::setWindowIcon(tk::gameIcon());
     QApplication::setQuitOnLastWindowClosed(false);
+    // Qt's own texts, such as the answer box's context menu, in German.
+    tk::installQtGerman();
 
     tk::QtTimerEngine timers;
     tk::QtDialogs dialogs;

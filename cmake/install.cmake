@@ -90,7 +90,8 @@ install(CODE "${_velk_launcher_code}")
 # Debian package. Shared-library dependencies come from dpkg-shlibdeps; what
 # the game loads at run time without linking to it is listed by hand: the
 # window-system plugins, GStreamer's demuxers and decoders for the AVI clips
-# (Motion JPEG, PCM) and the two font families the windows ask for.
+# (Motion JPEG, PCM), the two font families the windows ask for and Qt's
+# German translations.
 set(VELK_PACKAGE_CONTACT "Die Velk! <velk@localhost>" CACHE STRING
   "Maintainer field of the Debian package")
 set(CPACK_PACKAGE_NAME velk)
@@ -108,7 +109,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-  "qt6-qpa-plugins, gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, gstreamer1.0-libav, fonts-liberation2, fonts-dejavu-core")
+  "qt6-qpa-plugins, gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, gstreamer1.0-libav, fonts-liberation2, fonts-dejavu-core, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 set(CPACK_GENERATOR DEB)
 # cpack packs the game as it is built and does not first build everything

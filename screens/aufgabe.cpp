@@ -26,7 +26,19 @@ bool passwortRichtig(tk::Dialogs &dialogs, const QString &passwort)
     return dialogs.input(kPasswortTitel, kPasswortFrage, QString()) == passwort;
 }
 
-void dreierAufgabe(tk::Random &random, int rangeA, int rangeB, tk::Label &los)
+void verbindeAufgabe(tk::Label &los, TZahlbox &antwort)
+{
+    los.setBuddy(&antwort);
+}
+
+void stelleAufgabe(tk::Label &los, TZahlbox &antwort, const QString &text, int ergebnis)
+{
+    los.setText(text);
+    los.setTag(ergebnis);
+    antwort.setAccessibleDescription(text);
+}
+
+void dreierAufgabe(tk::Random &random, int rangeA, int rangeB, tk::Label &los, TZahlbox &antwort)
 {
     random.randomize();
     int a, b, c;
@@ -35,6 +47,5 @@ void dreierAufgabe(tk::Random &random, int rangeA, int rangeB, tk::Label &los)
         b = random.draw(rangeB);
         c = random.draw(rangeA / 2);
     } while (a - b + c < 0);
-    los.setText(QStringLiteral("%1 - %2 + %3 =").arg(a).arg(b).arg(c));
-    los.setTag(a - b + c);
+    stelleAufgabe(los, antwort, QStringLiteral("%1 - %2 + %3 =").arg(a).arg(b).arg(c), a - b + c);
 }

@@ -25,7 +25,16 @@ void pruefeAntwort(int &key, TZahlbox &box, const tk::Label &los, tk::Dialogs &d
 // this password (same case, no blanks added); a cancelled box gives "".
 bool passwortRichtig(tk::Dialogs &dialogs, const QString &passwort);
 
+// Makes the task label the answer box's label for screen readers: the box is
+// "labelled by" it.
+void verbindeAufgabe(tk::Label &los, TZahlbox &antwort);
+
+// Sets a task: its text into the task label and into the answer box's
+// accessible description, so that moving into the box reads the task, and
+// the expected answer into the label's Tag.
+void stelleAufgabe(tk::Label &los, TZahlbox &antwort, const QString &text, int ergebnis);
+
 // A task a - b + c = with a from 0..rangeA-1, b from 0..rangeB-1 and c from
 // 0..rangeA/2-1, drawn again until the answer is not negative. Reseeds first.
-// Writes the text into the label and the answer into its Tag.
-void dreierAufgabe(tk::Random &random, int rangeA, int rangeB, tk::Label &los);
+// Sets it with stelleAufgabe.
+void dreierAufgabe(tk::Random &random, int rangeA, int rangeB, tk::Label &los, TZahlbox &antwort);

@@ -43,6 +43,8 @@ tk::SpeedButton *auswurfKnopf(tk::Form &window, const QRect &place, const QStrin
     button->setIconSize(glyph.size());
     button->setGeometry(place);
     button->setAccessibleName(name);
+    // Escape closes the window as the button does.
+    window.setEscapeButton(button);
     return button;
 }
 

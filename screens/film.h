@@ -37,8 +37,9 @@ protected:
 // window font, its outer size as designed, centred on the screen.
 void filmFenster(tk::Form &window, const QString &caption, int outerWidth, int outerHeight);
 
-// The eject button that closes a clip window: the red glyph centred, no text,
-// never takes the focus. name is what screen readers announce.
+// The eject button that closes a clip window: the red glyph centred, no text.
+// Tab, Space, Enter and Escape reach it from the keyboard. name is what
+// screen readers announce.
 tk::SpeedButton *auswurfKnopf(tk::Form &window, const QRect &place, const QString &name);
 
 // Gives a label exactly the size of its one line of text, trailing blanks included.

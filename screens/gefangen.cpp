@@ -64,6 +64,7 @@ TForm4::TForm4(tk::Services &services, Forms &forms)
     Image1 = new tk::Picture(this);
     Image1->setGeometry(0, -7, 641, 480);
     Image1->setPicture(QStringLiteral(":/assets/shaft.png"), false, tk::Picture::Stretch);
+    Image1->setAccessibleName(QStringLiteral("Schacht"));
 
     // The water lies above the scene and beneath everything the child needs:
     // the task, the prisoner, his foothold and the two controls, so the task
@@ -78,7 +79,6 @@ TForm4::TForm4(tk::Services &services, Forms &forms)
     Los->setGeometry(282, 429, 121, 13);
     Los->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     tk::setTextColour(Los, Qt::yellow);
-    Los->setAccessibleName(QStringLiteral("Aufgabe"));
 
     // Own size from the top left: the box shows the picture's top 73 rows.
     Image2 = new tk::Picture(this);
@@ -94,12 +94,14 @@ TForm4::TForm4(tk::Services &services, Forms &forms)
     Los2->setGeometry(152, 424, 121, 21);
     Los2->setAccessibleName(QStringLiteral("Antwort"));
     Los2->onKeyUp = [this](int &key) { dispatch([this, &key] { Los2KeyUp(key); }); };
+    verbindeAufgabe(*Los, *Los2);
 
     BitBtn1 = new QPushButton(QStringLiteral("Passwort"), this);
     BitBtn1->setGeometry(408, 224, 65, 17);
     BitBtn1->setFont(tk::sansFont(11, true));
     tk::setTextColour(BitBtn1, Qt::yellow);
     BitBtn1->setAutoDefault(false);
+    tk::pressOnEnter(BitBtn1);
     onClick(BitBtn1, [this] { BitBtn1Click(); });
 
     setTabOrder(Los2, BitBtn1);
@@ -131,7 +133,7 @@ void TForm4::FormShow()
 
 void TForm4::Rechnen()
 {
-    dreierAufgabe(services().random, bereichA_, bereichB_, *Los);
+    dreierAufgabe(services().random, bereichA_, bereichB_, *Los, *Los2);
 }
 
 void TForm4::Los2KeyUp(int &key)

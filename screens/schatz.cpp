@@ -46,6 +46,7 @@ TForm6::TForm6(tk::Services &services, Forms &forms)
     Image1 = new tk::Picture(this);
     Image1->setGeometry(0, 0, 631, 450);
     Image1->setPicture(QStringLiteral(":/assets/race.png"), false, tk::Picture::Stretch);
+    Image1->setAccessibleName(QStringLiteral("Rennen zum Schatz"));
 
     Los = new tk::Label(this);
     Los->move(0, 115);
@@ -56,10 +57,17 @@ TForm6::TForm6(tk::Services &services, Forms &forms)
     Los2->setGeometry(0, 128, 121, 21);
     Los2->setAccessibleName(QStringLiteral("Antwort"));
     Los2->onKeyUp = [this](int &key) { dispatch([this, &key] { Los2KeyUp(key); }); };
+    verbindeAufgabe(*Los, *Los2);
 
     // The player's bar starts one pixel above the window's edge.
     Button1 = balken(this, 185, -1, 7);
+    Button1->setAccessibleName(QStringLiteral("Dein Balken"));
     Button2 = balken(this, 416, 0, 9);
+    Button2->setAccessibleName(QStringLiteral("Balken des Gegners"));
+
+    // The answer box lies on the picture's orange and its yellow stripe: a
+    // dark blue focus ring stands out from both.
+    focusRing()->setColour(QColor(0, 0, 160));
 
     setTabOrder(Los2, Button1);
     setTabOrder(Button1, Button2);
@@ -81,7 +89,7 @@ void TForm6::FormShow()
 
 void TForm6::NeueAufgabe()
 {
-    dreierAufgabe(services().random, bereichA_, bereichB_, *Los);
+    dreierAufgabe(services().random, bereichA_, bereichB_, *Los, *Los2);
     Los->adjustSize();
 }
 

@@ -73,6 +73,7 @@ TForm1::TForm1(tk::Services &services, Forms &forms) : tk::Form(services), forms
     setTabOrder(BitBtn2, RB1);
     setTabOrder(RB1, RB2);
     setTabOrder(RB2, RB3);
+    tk::tabToChecked({RB1, RB2, RB3});
     BitBtn1->setFocus();
 
     onClick(BitBtn1, [this] { BitBtn1Click(); });

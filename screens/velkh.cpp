@@ -39,6 +39,7 @@ TForm2::TForm2(tk::Services &services, Forms &forms)
     Image1 = new tk::Picture(this);
     Image1->setGeometry(0, -7, 640, 468);
     Image1->setPicture(QStringLiteral(":/assets/castle.png"), true, tk::Picture::Stretch);
+    Image1->setAccessibleName(QStringLiteral("Burg"));
 
     Los = new tk::Label(QStringLiteral("0 + 0 = 0"), this);
     Los->setFont(tk::monoFont(19, false, true));
@@ -60,6 +61,7 @@ TForm2::TForm2(tk::Services &services, Forms &forms)
     Pun->setMaximum(15);
     Pun->setValue(0);
     Pun->setAccessibleName(QStringLiteral("Punkte"));
+    Pun->setSpokenFormat(QStringLiteral("%1 von %2 Punkten"));
 
     Label1 = new tk::Label(QStringLiteral("Punkte:"), this);
     Label1->move(40, 112);
@@ -77,6 +79,7 @@ TForm2::TForm2(tk::Services &services, Forms &forms)
     Los2->setFont(tk::monoFont(27, true, true));
     Los2->setAccessibleName(QStringLiteral("Antwort"));
     Los2->onKeyUp = [this](int &key) { dispatch([this, &key] { Los2KeyUp(key); }); };
+    verbindeAufgabe(*Los, *Los2);
     Los2->setFocus();
 }
 
@@ -97,8 +100,7 @@ void TForm2::Rechnen()
         a = random.draw(bereichA_);
         b = random.draw(bereichB_);
     } while (b > a);
-    Los->setText(QStringLiteral("%1 - %2 =").arg(a).arg(b));
-    Los->setTag(a - b);
+    stelleAufgabe(*Los, *Los2, QStringLiteral("%1 - %2 =").arg(a).arg(b), a - b);
 }
 
 void TForm2::Los2KeyUp(int &key)

@@ -30,7 +30,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 field Depends | tr ',' '\n' | sed 's/(.*//; s/|.*//; s/[[:space:]]//g' | grep . | sort -u >"$tmp/depends"
 for p in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6multimedia6 \
          qt6-qpa-plugins gstreamer1.0-plugins-base gstreamer1.0-plugins-good \
-         fonts-liberation2 fonts-dejavu-core; do
+         fonts-liberation2 fonts-dejavu-core qt6-translations-l10n; do
   grep -qx "$p" "$tmp/depends" || { field Depends >&2; fail "the package does not depend on $p"; }
 done
 

@@ -157,7 +157,7 @@ private slots:
         QVERIFY(s.form->minimumSize() != s.form->maximumSize()); // sizable
         QCOMPARE(s.button->geometry(), button);
         QCOMPARE(s.button->text(), QString());
-        QCOMPARE(s.button->focusPolicy(), Qt::NoFocus);
+        QCOMPARE(s.button->focusPolicy(), Qt::TabFocus); // Tab reaches it, a click does not focus it
         QVERIFY(!s.button->accessibleName().isEmpty());
         QVERIFY(f.media.log.isEmpty()); // no clip is touched before the window shows
 

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The real wiring: Qt timers and real modal boxes, played from "OK" to the won
-// screen with both passwords and quick answers on level 3. Only the clips,
-// the sound and the process end are doubles. The boxes are answered by a
-// watcher that looks for the open modal box, as a quick player would.
+// screen with both passwords and quick answers on level 3, once by clicks and
+// once with the keyboard alone. Only the clips, the sound and the process end
+// are doubles. The boxes are answered by a watcher that looks for the open
+// modal box, as a quick player would.
 
 #include "app/game.h"
 #include "components/zahlbox.h"
@@ -63,6 +64,57 @@ private:
     QTimer poll_;
 };
 
+// A key pressed and released where the keyboard focus is, as the player's
+// keyboard delivers it; false when nothing has the focus.
+bool key(int k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWidget *target = QApplication::focusWidget();
+    if (!target)
+        return false;
+    QTest::keyClick(target, Qt::Key(k), modifiers);
+    return true;
+}
+
+bool typed(const QString &text)
+{
+    QWidget *target = QApplication::focusWidget();
+    if (!target)
+        return false;
+    QTest::keyClicks(target, text);
+    return true;
+}
+
+// Answers every modal box from the keyboard: Enter on a message box, the
+// next queued password typed and Enter on a password box. It waits until
+// the box has the focus, as keys go nowhere else.
+class KeyWatcher : public QObject {
+public:
+    KeyWatcher()
+    {
+        connect(&poll_, &QTimer::timeout, this, [this] { look(); });
+        poll_.start(5);
+    }
+    QStringList texts;
+    QStringList passwords;
+
+private:
+    void look()
+    {
+        QWidget *modal = QApplication::activeModalWidget();
+        QWidget *focus = QApplication::focusWidget();
+        if (!modal || !modal->isVisible() || !focus || focus->window() != modal)
+            return;
+        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            texts << box->text();
+        } else if (auto *input = qobject_cast<QInputDialog *>(modal)) {
+            texts << input->windowTitle();
+            typed(passwords.isEmpty() ? QString() : passwords.takeFirst());
+        }
+        key(Qt::Key_Return);
+    }
+    QTimer poll_;
+};
+
 } // namespace
 
 class TestEndToEnd : public QObject {
@@ -118,6 +170,81 @@ private slots:
         QCOMPARE(media.log.filter("open"), (QStringList{"open 1.avi", "open 3.avi", "open 5.avi"}));
 
         w.Form7->SpeedButton1->click();
+        QVERIFY(process.ended);
+    }
+
+    void keyboardAloneFromSettingsToWon()
+    {
+        tk::QtTimerEngine timers;
+        tk::QtDialogs dialogs;
+        fake::Media media;
+        fake::Sound sound;
+        tk::SystemClock clock;
+        tk::LcgRandom random(clock);
+        fake::Process process;
+        tk::Dispatcher dispatcher(dialogs);
+        tk::Services services{timers, dialogs, media, sound, random, process, dispatcher};
+        Game game(services);
+        const Forms &w = game.forms();
+        KeyWatcher watcher;
+        watcher.passwords = {QStringLiteral("rote Laterne"), QStringLiteral("Kerzen am Fels")};
+        auto active = [](QWidget *window) { return QApplication::activeWindow() == window; };
+
+        // Settings: Tab to the checked difficulty, arrow to "Leicht", Enter.
+        game.start();
+        QTRY_VERIFY_WITH_TIMEOUT(active(w.Form1), 5000);
+        QVERIFY(key(Qt::Key_Tab));
+        QVERIFY(key(Qt::Key_Tab));
+        QCOMPARE(QApplication::focusWidget(), w.Form1->RB2);
+        QVERIFY(key(Qt::Key_Left));
+        QVERIFY(w.Form1->RB1->isChecked());
+        QVERIFY(key(Qt::Key_Return));
+
+        // Level 1: two answers typed, then Tab to "Passwort" and Space.
+        QTRY_VERIFY_WITH_TIMEOUT(active(w.Form2) && QApplication::focusWidget() == w.Form2->Los2, 5000);
+        for (int i = 0; i < 2; ++i) {
+            QVERIFY(typed(QString::number(w.Form2->Los->tag())));
+            QVERIFY(key(Qt::Key_Return));
+            QTRY_VERIFY_WITH_TIMEOUT(QApplication::focusWidget() == w.Form2->Los2, 5000);
+        }
+        QCOMPARE(w.Form2->Pun->value(), 2);
+        QVERIFY(key(Qt::Key_Tab));
+        QCOMPARE(QApplication::focusWidget(), w.Form2->SpeedButton2);
+        QVERIFY(key(Qt::Key_Space));
+
+        // The first clip: Escape leads on to level 2.
+        QTRY_VERIFY_WITH_TIMEOUT(active(w.Form3) && !w.Form2->isVisible(), 5000);
+        QVERIFY(key(Qt::Key_Escape));
+        QVERIFY(!w.Form3->isVisible());
+
+        // Level 2: Tab to "Passwort" and Enter.
+        QTRY_VERIFY_WITH_TIMEOUT(active(w.Form4) && QApplication::focusWidget() == w.Form4->Los2, 5000);
+        QVERIFY(key(Qt::Key_Tab));
+        QCOMPARE(QApplication::focusWidget(), w.Form4->BitBtn1);
+        QVERIFY(key(Qt::Key_Return));
+
+        // The second clip: Enter on its focused eject button.
+        QTRY_VERIFY_WITH_TIMEOUT(active(w.Form5) && !w.Form4->isVisible(), 5000);
+        QCOMPARE(QApplication::focusWidget(), w.Form5->SpeedButton1);
+        QVERIFY(key(Qt::Key_Return));
+
+        // Level 3: every answer typed, until the won screen.
+        QTRY_VERIFY_WITH_TIMEOUT(active(w.Form6) && QApplication::focusWidget() == w.Form6->Los2, 5000);
+        for (int i = 0; i < 37; ++i) {
+            QVERIFY(typed(QString::number(w.Form6->Los->tag())));
+            QVERIFY(key(Qt::Key_Return));
+            QTRY_VERIFY_WITH_TIMEOUT(QApplication::focusWidget() == w.Form6->Los2 || w.Form7->isVisible(), 5000);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(active(w.Form7), 5000);
+        QCOMPARE(watcher.texts.count("Richtig"), 39);
+        QCOMPARE(watcher.texts.count("Passwort"), 2);
+        QCOMPARE(watcher.texts.count("Gewonnen"), 1);
+        QVERIFY(!watcher.texts.contains("Fehler!"));
+        QVERIFY(!watcher.texts.contains("Verloren"));
+        QCOMPARE(media.log.filter("open"), (QStringList{"open 1.avi", "open 3.avi", "open 5.avi"}));
+
+        // The won screen: Escape ends the game.
+        QVERIFY(key(Qt::Key_Escape));
         QVERIFY(process.ended);
     }
 };

@@ -334,14 +334,17 @@ private slots:
             answerRight(level); // the climbers move in front of the water
         level->repaint();
         // Everywhere in the main area from row 353 down is water, but for the
-        // task, the prisoner, his foothold and the answer box, which lie above.
+        // task, the prisoner, his foothold, the answer box and the focus ring
+        // around the box, which lie above.
         const QImage wet = picture(level);
         const QRect box = level->Los2->geometry();
+        const int ring = tk::FocusRing::kWidth;
+        const QRect ringed = box.adjusted(-ring, -ring, ring, ring);
         const QRect climbers = level->Image2->geometry() | level->Label1->geometry();
         const QRect task = level->Los->geometry();
         for (int y = 353; y < 454; ++y)
             for (int x = 48; x <= 632; ++x)
-                if (!box.contains(x, y) && !climbers.contains(x, y) && !task.contains(x, y)
+                if (!ringed.contains(x, y) && !climbers.contains(x, y) && !task.contains(x, y)
                     && wet.pixel(x, y) != kAqua)
                     QFAIL(qPrintable(QStringLiteral("dry at %1,%2").arg(x).arg(y)));
         QVERIFY(!anyWater(wet, box.adjusted(1, 1, -1, -1))); // its rounded corners may let water through

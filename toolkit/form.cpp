@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "toolkit/form.h"
 #include "toolkit/dispatcher.h"
+#include "toolkit/widgets.h"
 
 #include <QAbstractButton>
 #include <QCloseEvent>
+#include <QKeyEvent>
 
 namespace tk {
 
-Form::Form(Services &services) : services_(services)
+Form::Form(Services &services) : services_(services), focusRing_(new FocusRing(this))
 {
     setAttribute(Qt::WA_QuitOnClose, false);
 }
@@ -51,6 +53,15 @@ void Form::Close()
         services_.process.terminate();
     else
         hide();
+}
+
+void Form::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && escapeButton_) {
+        escapeButton_->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void Form::closeEvent(QCloseEvent *event)

@@ -7,6 +7,8 @@ class QAbstractButton;
 
 namespace tk {
 
+class FocusRing;
+
 // A game window. Show, hide and close keep the meanings the screens rely on:
 // - Show: a hidden window runs FormShow first, then becomes visible and is
 //   raised; a visible window is only raised.
@@ -14,6 +16,7 @@ namespace tk {
 // - Close (also the close box and Alt+F4): FormClose, then hide; the main
 //   window terminates the application instead. A failure in FormClose leaves
 //   the window as it was. Closing a hidden window runs FormClose again.
+// A ring shows which control has the keyboard focus.
 class Form : public QWidget {
     Q_OBJECT
 public:
@@ -26,6 +29,10 @@ public:
     void setMainWindow(bool on) { mainWindow_ = on; }
     bool isMainWindow() const { return mainWindow_; }
 
+    // Escape presses this button.
+    void setEscapeButton(QAbstractButton *button) { escapeButton_ = button; }
+    FocusRing *focusRing() const { return focusRing_; }
+
 protected:
     virtual void FormShow() {}
     virtual void FormClose() {}
@@ -36,9 +43,12 @@ protected:
     void onClick(QAbstractButton *button, std::function<void()> handler);
 
     void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     Services &services_;
+    FocusRing *focusRing_;
+    QAbstractButton *escapeButton_ = nullptr;
     bool mainWindow_ = false;
     bool showing_ = false;
 };

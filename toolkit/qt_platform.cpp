@@ -5,6 +5,7 @@
 #include <QDialogButtonBox>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTime>
 #include <QTimer>
@@ -34,8 +35,27 @@ private:
     QTimer timer_;
 };
 
+// While a box is open the window that was active before waits for it; when
+// the box closes that window is active again, so the keyboard goes on where
+// it was, whatever the window system picks next.
+class GivesBackActivation {
+public:
+    GivesBackActivation() : window_(QApplication::activeWindow()) {}
+    ~GivesBackActivation()
+    {
+        if (window_ && window_->isVisible())
+            window_->activateWindow();
+    }
+    GivesBackActivation(const GivesBackActivation &) = delete;
+    GivesBackActivation &operator=(const GivesBackActivation &) = delete;
+
+private:
+    QPointer<QWidget> window_;
+};
+
 void runBox(QMessageBox &box)
 {
+    const GivesBackActivation back;
     box.setWindowTitle(kAppTitle);
     box.setStandardButtons(QMessageBox::Ok);
     box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
@@ -71,6 +91,7 @@ QString QtDialogs::input(const QString &caption, const QString &prompt, const QS
     dialog.setOkButtonText(QStringLiteral("OK"));
     dialog.setCancelButtonText(QStringLiteral("Abbrechen"));
     dialog.setWindowModality(Qt::ApplicationModal);
+    const GivesBackActivation back;
     return dialog.exec() == QDialog::Accepted ? dialog.textValue() : defaultText;
 }
 

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "toolkit/widgets.h"
 
+#include <QAccessibleWidget>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QFileInfo>
 #include <QIcon>
 #include <QImageReader>
@@ -9,6 +12,65 @@
 #include <QPixmapCache>
 
 namespace tk {
+
+namespace {
+
+// What screen readers get of a picture: a graphic, not an empty panel.
+class PictureAccessible : public QAccessibleWidget {
+public:
+    explicit PictureAccessible(QWidget *picture) : QAccessibleWidget(picture, QAccessible::Graphic) {}
+};
+
+// What screen readers get of a gauge: a progress bar whose value reads as its
+// spoken text, also as its description for readers that show no values.
+class GaugeAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit GaugeAccessible(Gauge *gauge) : QAccessibleWidget(gauge, QAccessible::ProgressBar) {}
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface *>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value || t == QAccessible::Description)
+            return gauge()->spokenText();
+        return QAccessibleWidget::text(t);
+    }
+    QVariant currentValue() const override { return gauge()->value(); }
+    void setCurrentValue(const QVariant &) override {}
+    QVariant maximumValue() const override { return gauge()->maximum(); }
+    QVariant minimumValue() const override { return gauge()->minimum(); }
+    QVariant minimumStepSize() const override { return 1; }
+
+private:
+    Gauge *gauge() const { return static_cast<Gauge *>(widget()); }
+};
+
+QAccessibleInterface *accessibleFactory(const QString &key, QObject *object)
+{
+    if (key == QLatin1String("tk::Picture"))
+        return new PictureAccessible(static_cast<QWidget *>(object));
+    if (key == QLatin1String("tk::Gauge"))
+        return new GaugeAccessible(static_cast<Gauge *>(object));
+    // A game window reads as a window with its caption, not as a panel.
+    if (key == QLatin1String("tk::Form"))
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
+    return nullptr;
+}
+
+void installAccessibleFactory()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(accessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+} // namespace
 
 QFont sansFont(int pixelSize, bool bold)
 {
@@ -79,6 +141,7 @@ QIcon gameIcon()
 
 Picture::Picture(QWidget *parent) : QWidget(parent)
 {
+    installAccessibleFactory();
     setAttribute(Qt::WA_NoSystemBackground);
 }
 
@@ -110,6 +173,7 @@ void Picture::mouseReleaseEvent(QMouseEvent *event)
 
 Gauge::Gauge(QWidget *parent) : QProgressBar(parent)
 {
+    installAccessibleFactory();
     setTextVisible(false);
     setMinimum(0);
     // QProgressBar skips repaints for steps its own drawing would not show;
@@ -122,6 +186,11 @@ void Gauge::setColours(const QColor &fill, const QColor &back)
     fill_ = fill;
     back_ = back;
     update();
+}
+
+QString Gauge::spokenText() const
+{
+    return spokenFormat_.arg(value()).arg(maximum());
 }
 
 void Gauge::paintEvent(QPaintEvent *)
@@ -137,7 +206,150 @@ void Gauge::paintEvent(QPaintEvent *)
 
 SpeedButton::SpeedButton(QWidget *parent) : QPushButton(parent)
 {
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
+    pressOnEnter(this);
+}
+
+namespace {
+
+class EnterPresses : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+            || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        if (!key->isAutoRepeat())
+            static_cast<QAbstractButton *>(watched)->click();
+        return true;
+    }
+};
+
+void setTabStops(const QList<QAbstractButton *> &group)
+{
+    bool anyChecked = false;
+    for (const QAbstractButton *button : group)
+        anyChecked = anyChecked || button->isChecked();
+    for (QAbstractButton *button : group)
+        button->setFocusPolicy(button->isChecked() || !anyChecked ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+} // namespace
+
+void pressOnEnter(QAbstractButton *button)
+{
+    button->installEventFilter(new EnterPresses(button));
+}
+
+void tabToChecked(const QList<QAbstractButton *> &group)
+{
+    // Only the checked button is a Tab stop; exclusive buttons move the focus
+    // and the check between them with the arrow keys whatever their policy.
+    setTabStops(group);
+    for (QAbstractButton *button : group)
+        QObject::connect(button, &QAbstractButton::toggled, button, [group] { setTabStops(group); });
+}
+
+FocusRing::FocusRing(QWidget *window) : QFocusFrame(window), window_(window)
+{
+    installAccessibleFactory(); // for the window too
+    setAttribute(Qt::WA_NoSystemBackground);
+    hide();
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (now && now->window() == window_)
+            follow(now);
+    });
+    window_->installEventFilter(this);
+}
+
+void FocusRing::setColour(const QColor &colour)
+{
+    colour_ = colour;
+    update();
+}
+
+QColor FocusRing::edgeColour() const
+{
+    return colour_.lightness() >= 128 ? QColor(Qt::black) : QColor(Qt::white);
+}
+
+void FocusRing::follow(QWidget *widget)
+{
+    if (widget == target_)
+        return;
+    if (target_)
+        target_->removeEventFilter(this);
+    target_ = widget;
+    if (target_)
+        target_->installEventFilter(this);
+    place();
+}
+
+bool FocusRing::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == window_) {
+        // A control given the focus while the window was hidden or inactive
+        // is the one to surround once the window shows.
+        if (event->type() == QEvent::Show || event->type() == QEvent::WindowActivate)
+            follow(window_->focusWidget());
+        return false;
+    }
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::EnabledChange:
+    case QEvent::ParentChange:
+        place();
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+void FocusRing::place()
+{
+    if (!target_ || target_ == window_ || !target_->isVisibleTo(window_) || !target_->isEnabled()
+        || !target_->parentWidget()) {
+        hide();
+        return;
+    }
+    if (parentWidget() != target_->parentWidget())
+        setParent(target_->parentWidget());
+    const QRect inner = target_->geometry();
+    const QRect outer = inner.adjusted(-kWidth, -kWidth, kWidth, kWidth);
+    setGeometry(outer);
+    setMask(QRegion(rect()).subtracted(QRegion(inner.translated(-outer.topLeft()))));
+    // Above what lies under the control, below what lies over it, and below
+    // every label it crosses, so that their texts stay readable over it.
+    QWidget *under = target_;
+    for (QObject *child : target_->parentWidget()->children()) {
+        if (child == target_)
+            break;
+        auto *label = qobject_cast<QLabel *>(child);
+        if (label && label->isVisibleTo(window_) && label->geometry().intersects(outer)) {
+            under = label;
+            break;
+        }
+    }
+    stackUnder(under);
+    show();
+    update();
+}
+
+void FocusRing::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), edgeColour());
+    painter.fillRect(rect().adjusted(1, 1, -1, -1), colour_);
 }
 
 } // namespace tk

@@ -4,7 +4,9 @@
 // standard Qt widget of its kind, so accessibility tools read it as usual.
 
 #include <QColor>
+#include <QFocusFrame>
 #include <QFont>
+#include <QPointer>
 #include <QLabel>
 #include <QPixmap>
 #include <QProgressBar>
@@ -47,7 +49,7 @@ private:
 };
 
 // A picture control: stretched to its box or drawn at its own size from the
-// top left. The picture is decoded when it is first painted, so windows that
+// top left. Screen readers see it as a picture with its accessible name. The picture is decoded when it is first painted, so windows that
 // are never shown cost nothing at start-up. A click runs onClick.
 class Picture : public QWidget {
     Q_OBJECT
@@ -69,11 +71,15 @@ private:
 };
 
 // A points gauge: a horizontal bar filling from the left, no border, no text.
+// Screen readers get its value as a text made from spokenFormat, with %1 the
+// value and %2 the maximum.
 class Gauge : public QProgressBar {
     Q_OBJECT
 public:
     explicit Gauge(QWidget *parent);
     void setColours(const QColor &fill, const QColor &back);
+    void setSpokenFormat(const QString &format) { spokenFormat_ = format; }
+    QString spokenText() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -81,13 +87,54 @@ protected:
 private:
     QColor fill_ = Qt::black;
     QColor back_ = Qt::gray;
+    QString spokenFormat_ = QStringLiteral("%1 / %2");
 };
 
-// A push button that never takes the keyboard focus.
+// A push button that a mouse click leaves the keyboard focus where it was;
+// Tab reaches it, and Space or Enter presses it.
 class SpeedButton : public QPushButton {
     Q_OBJECT
 public:
     explicit SpeedButton(QWidget *parent);
+};
+
+// Enter and Return press the button when it has the focus, as Space does. A
+// held key's repeats do not: a key held down from a box that just closed
+// must not press a button that has just come up.
+void pressOnEnter(QAbstractButton *button);
+
+// In a group of exclusive radio buttons, Tab enters the group at the checked
+// one and leaves it with the next Tab; the arrow keys move between them.
+void tabToChecked(const QList<QAbstractButton *> &group);
+
+// The focus frame of one window: a ring around whatever has the keyboard
+// focus in it, in a colour chosen to stand out from the window's ground, with
+// a thin edge in black or white (whichever is further from that colour) so
+// it shows on any picture behind. It takes no input and is left out of what
+// screen readers see.
+class FocusRing : public QFocusFrame {
+    Q_OBJECT
+public:
+    static constexpr int kWidth = 3; // pixels outside the focused control
+
+    explicit FocusRing(QWidget *window);
+    void setColour(const QColor &colour);
+    QColor colour() const { return colour_; }
+    QColor edgeColour() const;
+    // The control it surrounds, or null.
+    QWidget *target() const { return target_; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void follow(QWidget *widget);
+    void place();
+
+    QWidget *window_;
+    QPointer<QWidget> target_;
+    QColor colour_ = Qt::yellow;
 };
 
 } // namespace tk

@@ -1,0 +1,366 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What a screen reader gets of each window (names, descriptions, relations,
+// values), and playing with the keyboard alone: Tab stops, Enter and Space on
+// the password buttons, Escape on the clip windows, the focus ring.
+
+#include "components/zahlbox.h"
+#include "screens/film.h"
+#include "screens/film2.h"
+#include "screens/film3.h"
+#include "screens/film4.h"
+#include "screens/gefangen.h"
+#include "screens/schatz.h"
+#include "screens/velk.h"
+#include "screens/velkh.h"
+#include "tests/support/fixture.h"
+#include "toolkit/widgets.h"
+
+#include <QAccessible>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+namespace {
+
+QAccessibleInterface *iface(QObject *object)
+{
+    return QAccessible::queryAccessibleInterface(object);
+}
+
+QString name(QObject *object)
+{
+    return iface(object)->text(QAccessible::Name);
+}
+
+// A level on show, with what its answer check works on.
+struct Level {
+    tk::Form *form;
+    tk::Label *los;
+    TZahlbox *box;
+    QAbstractButton *passwort; // null on level 3
+};
+
+Level level(Fixture &f, int n)
+{
+    const Forms &w = f.forms();
+    TNotiz &notiz = w.Form2->Notiz1;
+    notiz.Integer1 = 30;
+    notiz.Integer2 = 26;
+    notiz.Byte1 = 0;
+    switch (n) {
+    case 1:
+        w.Form2->Show();
+        return {w.Form2, w.Form2->Los, w.Form2->Los2, w.Form2->SpeedButton2};
+    case 2:
+        w.Form4->Show();
+        return {w.Form4, w.Form4->Los, w.Form4->Los2, w.Form4->BitBtn1};
+    default:
+        w.Form6->Show();
+        return {w.Form6, w.Form6->Los, w.Form6->Los2, nullptr};
+    }
+}
+
+// A key as the player presses it: to whatever has the focus in the window.
+void press(QWidget *window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWidget *target = window->focusWidget() ? window->focusWidget() : window;
+    QTest::keyClick(target, key, modifiers);
+}
+
+// WCAG's contrast ratio of two colours, from 1 to 21.
+double contrast(const QColor &a, const QColor &b)
+{
+    auto luminance = [](const QColor &c) {
+        auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+} // namespace
+
+class TestAccessibility : public QObject {
+    Q_OBJECT
+private slots:
+    void settingsWindowReads()
+    {
+        Fixture f;
+        TForm1 *s = f.forms().Form1;
+        QCOMPARE(iface(s)->role(), QAccessible::Window);
+        QCOMPARE(name(s), QStringLiteral("Einstellungen"));
+        for (tk::Label *label : {s->Label1, s->Label3}) {
+            QCOMPARE(iface(label)->role(), QAccessible::StaticText);
+            QCOMPARE(name(label), label->text());
+        }
+        QCOMPARE(iface(s->Image1)->role(), QAccessible::Graphic);
+        QCOMPARE(name(s->Image1), QStringLiteral("Velkgespenst"));
+        QCOMPARE(name(s->BitBtn1), QStringLiteral("OK"));
+        QCOMPARE(name(s->BitBtn2), QStringLiteral("Abbrechen"));
+        QCOMPARE(name(s->RB1), QStringLiteral("Leicht"));
+        QCOMPARE(name(s->RB2), QStringLiteral("schwer"));
+        QCOMPARE(name(s->RB3), QStringLiteral("Unmöglich"));
+        QVERIFY(iface(s->RB2)->state().checked);
+        QVERIFY(!iface(s->RB1)->state().checked);
+        // The focus ring is no part of the window for a screen reader.
+        for (int i = 0; i < iface(s)->childCount(); ++i)
+            QVERIFY(iface(s)->child(i)->object() != s->focusRing());
+    }
+
+    void tabEntersTheDifficultiesAtTheCheckedOne()
+    {
+        Fixture f;
+        TForm1 *s = f.forms().Form1;
+        QVERIFY(QTest::qWaitForWindowActive(s)); // the arrow keys act in the active window
+        QCOMPARE(s->focusWidget(), s->BitBtn1);
+        press(s, Qt::Key_Tab);
+        QCOMPARE(s->focusWidget(), s->BitBtn2);
+        press(s, Qt::Key_Tab);
+        QCOMPARE(s->focusWidget(), s->RB2); // "schwer" is checked
+        press(s, Qt::Key_Tab);
+        QCOMPARE(s->focusWidget(), s->BitBtn1); // out of the group
+        press(s, Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(s->focusWidget(), s->RB2);
+
+        // The arrow keys choose within the group; Tab then enters at the new choice.
+        press(s, Qt::Key_Left);
+        QCOMPARE(s->focusWidget(), s->RB1);
+        QVERIFY(s->RB1->isChecked());
+        QCOMPARE(f.forms().Form2->Notiz1.Integer1, 30);
+        press(s, Qt::Key_Tab);
+        press(s, Qt::Key_Tab);
+        press(s, Qt::Key_Tab);
+        QCOMPARE(s->focusWidget(), s->RB1);
+        press(s, Qt::Key_Right);
+        press(s, Qt::Key_Right);
+        QVERIFY(s->RB3->isChecked());
+        press(s, Qt::Key_Tab, Qt::ShiftModifier);
+        press(s, Qt::Key_Tab);
+        QCOMPARE(s->focusWidget(), s->RB3);
+        QCOMPARE(f.forms().Form2->Notiz1.Integer1, 200);
+    }
+
+    void answerBoxIsLabelledByItsTask_data()
+    {
+        QTest::addColumn<int>("n");
+        QTest::addColumn<QList<int>>("draws");
+        QTest::addColumn<QString>("next");
+        QTest::newRow("level 1") << 1 << QList<int>{17, 5} << "17 - 5 =";
+        QTest::newRow("level 2") << 2 << QList<int>{21, 9, 3} << "21 - 9 + 3 =";
+        QTest::newRow("level 3") << 3 << QList<int>{8, 12, 6} << "8 - 12 + 6 =";
+    }
+    void answerBoxIsLabelledByItsTask()
+    {
+        QFETCH(int, n);
+        QFETCH(QList<int>, draws);
+        QFETCH(QString, next);
+        Fixture f;
+        const Level l = level(f, n);
+        QAccessibleInterface *box = iface(l.box);
+        QAccessibleInterface *los = iface(l.los);
+
+        // The task label reads its task; the box reads "Antwort" with the task.
+        QVERIFY(!l.los->text().isEmpty());
+        QCOMPARE(los->role(), QAccessible::StaticText);
+        QCOMPARE(los->text(QAccessible::Name), l.los->text());
+        QCOMPARE(box->role(), QAccessible::EditableText);
+        QCOMPARE(box->text(QAccessible::Name), QStringLiteral("Antwort"));
+        QCOMPARE(box->text(QAccessible::Description), l.los->text());
+
+        // The box is labelled by the task label, and the label labels the box.
+        const auto labels = box->relations(QAccessible::Label);
+        QCOMPARE(labels.size(), 1);
+        QCOMPARE(labels.first().first->object(), l.los);
+        const auto labelled = los->relations(QAccessible::Labelled);
+        QCOMPARE(labelled.size(), 1);
+        QCOMPARE(labelled.first().first->object(), l.box);
+
+        // A right answer brings a new task, and the box reads that one.
+        for (int d : draws)
+            f.random.queued.push_back(d);
+        Fixture::answer(l.box, l.los->tag());
+        QCOMPARE(f.dialogs.texts().first(), QStringLiteral("Richtig"));
+        QCOMPARE(l.los->text(), next);
+        QCOMPARE(los->text(QAccessible::Name), next);
+        QCOMPARE(box->text(QAccessible::Description), next);
+        QCOMPARE(box->text(QAccessible::Value), QString());
+    }
+
+    void ghostsTaskReachesTheBox()
+    {
+        // The ghost changes the task from its timer, with no answer given.
+        Fixture f;
+        f.forms().Form1->BitBtn1->click(); // "schwer": the ghost may come
+        TForm2 *l = f.forms().Form2;
+        f.random.queued = {0, 40, 40}; // roll: the ghost comes; new task 40 - 40
+        f.advance(10000);
+        QVERIFY(l->Image2->isVisible());
+        QCOMPARE(l->Los->text(), QStringLiteral("40 - 40 ="));
+        QCOMPARE(iface(l->Los2)->text(QAccessible::Description), QStringLiteral("40 - 40 ="));
+    }
+
+    void picturesAndGaugeRead()
+    {
+        Fixture f;
+        const Forms &w = f.forms();
+        const std::pair<tk::Picture *, const char *> pictures[] = {
+            {w.Form2->Image2, "Velkgespenst"},
+            {w.Form4->Image2, "Gefangener"},
+            {w.Form6->Image1, "Rennen zum Schatz"},
+        };
+        for (const auto &[picture, expected] : pictures) {
+            QCOMPARE(iface(picture)->role(), QAccessible::Graphic);
+            QCOMPARE(name(picture), QString::fromUtf8(expected));
+        }
+
+        const Level l = level(f, 1); // "Leicht": 15 points to win
+        QAccessibleInterface *pun = iface(w.Form2->Pun);
+        QCOMPARE(pun->role(), QAccessible::ProgressBar);
+        QCOMPARE(pun->text(QAccessible::Name), QStringLiteral("Punkte"));
+        QCOMPARE(pun->text(QAccessible::Value), QStringLiteral("0 von 15 Punkten"));
+        Fixture::answer(l.box, l.los->tag());
+        Fixture::answer(l.box, l.los->tag());
+        QCOMPARE(pun->text(QAccessible::Value), QStringLiteral("2 von 15 Punkten"));
+        QCOMPARE(pun->text(QAccessible::Description), QStringLiteral("2 von 15 Punkten"));
+        QAccessibleValueInterface *value = pun->valueInterface();
+        QVERIFY(value);
+        QCOMPARE(value->currentValue().toInt(), 2);
+        QCOMPARE(value->maximumValue().toInt(), 15);
+        QCOMPARE(name(w.Form2->Label1), QStringLiteral("Punkte:"));
+    }
+
+    void passwordButtonByKeyboard_data()
+    {
+        QTest::addColumn<int>("n");
+        QTest::addColumn<int>("key");
+        QTest::newRow("level 1, Space") << 1 << int(Qt::Key_Space);
+        QTest::newRow("level 1, Enter") << 1 << int(Qt::Key_Return);
+        QTest::newRow("level 2, Space") << 2 << int(Qt::Key_Space);
+        QTest::newRow("level 2, Enter") << 2 << int(Qt::Key_Enter);
+    }
+    void passwordButtonByKeyboard()
+    {
+        QFETCH(int, n);
+        QFETCH(int, key);
+        Fixture f;
+        const Level l = level(f, n);
+        QCOMPARE(l.form->focusWidget(), l.box);
+        press(l.form, Qt::Key_Tab);
+        QCOMPARE(l.form->focusWidget(), l.passwort);
+        QCOMPARE(name(l.passwort), QStringLiteral("Passwort"));
+        press(l.form, Qt::Key_Tab);
+        QCOMPARE(l.form->focusWidget(), l.box); // round again
+
+        press(l.form, Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(l.form->focusWidget(), l.passwort);
+        f.dialogs.answerInput(n == 1 ? QStringLiteral("rote Laterne") : QStringLiteral("Kerzen am Fels"));
+        press(l.form, Qt::Key(key));
+        QCOMPARE(f.dialogs.shown.size(), size_t(1));
+        QCOMPARE(f.dialogs.shown.front().caption, QStringLiteral("Passwort"));
+        f.advance(200);
+        QVERIFY(!l.form->isVisible()); // handed over
+
+        // A held key's repeats press nothing.
+        Fixture g;
+        const Level m = level(g, n);
+        m.passwort->setFocus();
+        QTest::keyPress(m.passwort, Qt::Key_Return, Qt::NoModifier);
+        QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), true);
+        QCoreApplication::sendEvent(m.passwort, &repeat);
+        QCOMPARE(g.dialogs.shown.size(), size_t(1));
+    }
+
+    void escapeClosesAClipWindowAsItsButton_data()
+    {
+        QTest::addColumn<int>("screen");
+        QTest::addColumn<bool>("escape");
+        QTest::addColumn<QStringList>("after");
+        QTest::addColumn<bool>("ended");
+        for (bool escape : {false, true}) {
+            const char *how = escape ? "Escape" : "button";
+            QTest::newRow(qPrintable(QStringLiteral("first next-level, %1").arg(how))) << 3 << escape << QStringList{"Form4"} << false;
+            QTest::newRow(qPrintable(QStringLiteral("second next-level, %1").arg(how))) << 5 << escape << QStringList{"Form6"} << false;
+            QTest::newRow(qPrintable(QStringLiteral("won, %1").arg(how))) << 7 << escape << QStringList{"Form7"} << true;
+            QTest::newRow(qPrintable(QStringLiteral("lost, %1").arg(how))) << 8 << escape << QStringList{} << false;
+        }
+    }
+    void escapeClosesAClipWindowAsItsButton()
+    {
+        QFETCH(int, screen);
+        QFETCH(bool, escape);
+        QFETCH(QStringList, after);
+        QFETCH(bool, ended);
+        Fixture f;
+        const Forms &w = f.forms();
+        w.Form1->Hide();
+        tk::Form *form = nullptr;
+        QAbstractButton *eject = nullptr;
+        switch (screen) {
+        case 3: form = w.Form3; eject = w.Form3->SpeedButton1; break;
+        case 5: form = w.Form5; eject = w.Form5->SpeedButton1; break;
+        case 7: form = w.Form7; eject = w.Form7->SpeedButton1; break;
+        default: form = w.Form8; eject = w.Form8->SpeedButton1; break;
+        }
+        form->Show();
+        QVERIFY(form->isVisible());
+        try {
+            if (escape)
+                press(form, Qt::Key_Escape);
+            else
+                eject->click();
+        } catch (const tk::Halt &) {
+        }
+        QCOMPARE(f.visible(), after);
+        QCOMPARE(f.process.ended, ended);
+        QCOMPARE(f.media.log.filter("stop").size(), 1);
+    }
+
+    void focusRingStandsOut_data()
+    {
+        QTest::addColumn<int>("screen");
+        for (int screen : {1, 2, 3, 4, 5, 6, 7, 8})
+            QTest::newRow(qPrintable(QStringLiteral("Form%1").arg(screen))) << screen;
+    }
+    void focusRingStandsOut()
+    {
+        QFETCH(int, screen);
+        Fixture f;
+        tk::Form *form = f.game.windows()[screen - 1];
+        if (screen != 1)
+            f.forms().Form1->Hide();
+        form->Show();
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        QWidget *focused = form->focusWidget();
+        QVERIFY(focused);
+        tk::FocusRing *ring = form->focusRing();
+        QCOMPARE(ring->target(), focused);
+        QVERIFY(ring->isVisible());
+
+        // Below the control (above it where the window ends below): the
+        // colour next to it, the edge outside; the colour stands out from
+        // the ground just beyond.
+        const QImage picture = form->grab().toImage();
+        const QRect box = focused->geometry();
+        const int k = tk::FocusRing::kWidth;
+        const int x = box.center().x();
+        const bool below = box.bottom() + k + 1 < form->height();
+        const int step = below ? 1 : -1;
+        const int side = below ? box.bottom() : box.top();
+        QCOMPARE(QColor(picture.pixel(x, side + step)), ring->colour());
+        QCOMPARE(QColor(picture.pixel(x, side + k * step)), ring->edgeColour());
+        const QColor ground(picture.pixel(x, side + (k + 1) * step));
+        QVERIFY2(contrast(ring->colour(), ground) >= 3.0,
+                 qPrintable(QStringLiteral("ring %1 on ground %2").arg(ring->colour().name(), ground.name())));
+        QVERIFY(contrast(ring->colour(), ring->edgeColour()) >= 4.5);
+
+        // It follows the focus.
+        press(form, Qt::Key_Tab);
+        if (form->focusWidget() != focused) {
+            QCOMPARE(ring->target(), form->focusWidget());
+            QCOMPARE(ring->geometry(), form->focusWidget()->geometry().adjusted(-k, -k, k, k));
+        }
+    }
+};
+
+QTEST_MAIN(TestAccessibility)
+#include "test_accessibility.moc"
