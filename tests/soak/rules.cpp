@@ -54,6 +54,8 @@ constexpr std::array<ClimbBand, 3> kClimb = {{
 // Level 2 reads its outer height before its window is framed: the client
 // height 454 with the desktop layer's caption (23) and frame (2 x 4).
 constexpr int kLevel2OuterHeight = 485;
+constexpr const ClimbBand &kLevel2Climb = kClimb[1];
+static_assert(kLevel2Climb.fromHeight <= kLevel2OuterHeight && kLevel2OuterHeight <= kLevel2Climb.toHeight);
 // Level 2 is won once the foothold's top is above this row.
 constexpr int kFootholdGoal = 10;
 // Level 2 is lost when the water is full, this long after the level shows:
@@ -282,10 +284,7 @@ void Rules::expectNothingIf(bool nothing, size_t before, int n)
 
 int Rules::climbStep() const
 {
-    for (const ClimbBand &band : kClimb)
-        if (kLevel2OuterHeight >= band.fromHeight && kLevel2OuterHeight <= band.toHeight)
-            return band.step[difficulty_];
-    return 0;
+    return kLevel2Climb.step[difficulty_];
 }
 
 // The password button brings the input box; the right password, and only
@@ -340,10 +339,7 @@ void Rules::boxShown(const fake::Box &box)
                     .arg(shows_[4] ? QStringLiteral(" after level 2 has begun") : QString());
             });
         } else {
-            int answers = 0;
-            for (const ClimbBand &band : kClimb)
-                if (kLevel2OuterHeight >= band.fromHeight && kLevel2OuterHeight <= band.toHeight)
-                    answers = band.answers[difficulty_];
+            const int answers = kLevel2Climb.answers[difficulty_];
             journal_.expect(answer == w_.Form4->Los2 && !shows_[6] && w_.Form4->Label1->y() < kFootholdGoal
                     && rightAnswers_[2] == answers,
                 [&] {
