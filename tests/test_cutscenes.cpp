@@ -13,7 +13,6 @@
 #include "screens/velk.h"
 #include "screens/velkh.h"
 #include "tests/support/fixture.h"
-#include "toolkit/frame.h"
 #include "toolkit/timer.h"
 #include "toolkit/widgets.h"
 
@@ -137,23 +136,27 @@ private slots:
         QTest::addColumn<int>("screen");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QSize>("outer");
+        QTest::addColumn<QSize>("client");
         QTest::addColumn<QRect>("button");
-        QTest::newRow("first next-level") << 3 << "Nächste Level." << QSize(265, 260) << QRect(232, 208, 25, 22);
-        QTest::newRow("second next-level") << 5 << "Nächster Level" << QSize(265, 260) << QRect(232, 208, 25, 22);
-        QTest::newRow("won") << 7 << "Gewonnen" << QSize(357, 340) << QRect(5, 288, 340, 22);
-        QTest::newRow("lost") << 8 << "Verloren" << QSize(393, 324) << QRect(6, 272, 371, 22);
+        // The layouts give the outer size; a tool window at 96 dpi has a
+        // 4-pixel frame on each side and a 17-pixel caption.
+        QTest::newRow("first next-level") << 3 << "Nächste Level." << QSize(265, 260) << QSize(257, 235) << QRect(232, 208, 25, 22);
+        QTest::newRow("second next-level") << 5 << "Nächster Level" << QSize(265, 260) << QSize(257, 235) << QRect(232, 208, 25, 22);
+        QTest::newRow("won") << 7 << "Gewonnen" << QSize(357, 340) << QSize(349, 315) << QRect(5, 288, 340, 22);
+        QTest::newRow("lost") << 8 << "Verloren" << QSize(393, 324) << QSize(385, 299) << QRect(6, 272, 371, 22);
     }
     void window()
     {
         QFETCH(int, screen);
         QFETCH(QString, caption);
         QFETCH(QSize, outer);
+        QFETCH(QSize, client);
         QFETCH(QRect, button);
         Fixture f;
         const Szene s = szene(f, screen);
         QCOMPARE(s.form->windowTitle(), caption);
         QVERIFY(s.form->windowFlags().testFlag(Qt::Tool));
-        QCOMPARE(s.form->size(), tk::clientOfOuter(outer.width(), outer.height(), true));
+        QCOMPARE(s.form->size(), client);
         QVERIFY(s.form->minimumSize() != s.form->maximumSize()); // sizable
         QCOMPARE(s.button->geometry(), button);
         QCOMPARE(s.button->text(), QString());
@@ -390,7 +393,7 @@ private slots:
         f.advance(2000);
         QCOMPARE(f.visible(), QStringList{"Form4"});
         QCOMPARE(f.media.log.count("open 1.avi"), 1);
-        QVERIFY(f.dialogs.texts() == QStringList{kPasswortFrage});
+        QCOMPARE(f.dialogs.texts(), QStringList{kPasswortFrage});
     }
 
     void processEndStopsThePlayingClips()

@@ -66,22 +66,22 @@ private slots:
         Fixture f;
         const Forms &w = f.forms();
 
-        // Row 1: "OK" starts the ghost timer, shows level 1, hides the settings.
+        // "OK" starts the ghost timer, shows level 1 and hides the settings.
         QRadioButton *choice[] = {w.Form1->RB1, w.Form1->RB2, w.Form1->RB3};
         QTest::mouseClick(choice[difficulty - 1], Qt::LeftButton);
         w.Form1->BitBtn1->click();
         QCOMPARE(f.visible(), QStringList{"Form2"});
         QVERIFY(w.Form2->Timer1.enabled());
 
-        // Row 3: the goal or the password, then Go's tick shows the first
+        // The goal or the password, then Go's tick shows the first
         // next-level screen (which stops the ghost timer) and hides level 1.
         if (passwords) {
             f.dialogs.answerInput(kPasswort(2));
             w.Form2->SpeedButton2->click();
             QVERIFY(w.Form2->Los2->isEnabled());
         } else {
-            QCOMPARE(answerUntil(f, w.Form2->Los2, w.Form2->Los, "Nächste Level"),
-                     w.Form2->Notiz1.Integer1 / 2);
+            const int toGoal[] = {15, 50, 100};
+            QCOMPARE(answerUntil(f, w.Form2->Los2, w.Form2->Los, "Nächste Level"), toGoal[difficulty - 1]);
             QVERIFY(!w.Form2->Los2->isEnabled());
         }
         QVERIFY(w.Form2->Go.enabled());
@@ -92,20 +92,23 @@ private slots:
         f.advance(1000); // Go goes on raising it; the clip opens once
         QCOMPARE(f.media.log.filter("open").size(), 1);
 
-        // Row 5: closing it stops Go, shows level 2 and hides itself.
+        // Closing the clip stops Go, shows level 2 and hides the clip.
         w.Form3->SpeedButton1->click();
         QVERIFY(!w.Form2->Go.enabled());
         QCOMPARE(f.visible(), QStringList{"Form4"});
         QVERIFY(w.Form4->Timer1.enabled());
 
-        // Row 6: the goal or the password; 100 ms later the second next-level
+        // The goal or the password; 100 ms later the second next-level
         // screen stops the water and Go, and level 2 is hidden.
         if (passwords) {
             f.dialogs.answerInput(kPasswort(3));
             w.Form4->BitBtn1->click();
         } else {
-            const int answers = answerUntil(f, w.Form4->Los2, w.Form4->Los, "Nächste Level");
-            QVERIFY(answers > 25 && answers < 150);
+            // The level reads its outer height before the window is framed:
+            // the client's 454 with the standard caption and frame, 485.
+            // The climb steps are 13, 6 and 4 pixels.
+            const int toGoal[] = {32, 70, 104};
+            QCOMPARE(answerUntil(f, w.Form4->Los2, w.Form4->Los, "Nächste Level"), toGoal[difficulty - 1]);
             QVERIFY(!w.Form4->Los2->isEnabled());
         }
         f.advance(100);
@@ -113,13 +116,13 @@ private slots:
         QVERIFY(!w.Form4->Timer1.enabled() && !w.Form4->Timer2.enabled() && !w.Form4->Go.enabled());
         QCOMPARE(f.media.log.filter("open").last(), QStringLiteral("open 3.avi"));
 
-        // Row 9: closing it shows level 3 and the rival starts.
+        // Closing the second clip shows level 3 and the rival starts.
         Fixture::closeBox(w.Form5);
         QCOMPARE(f.visible(), QStringList{"Form6"});
         QVERIFY(w.Form6->Timer1.enabled());
 
         if (win) {
-            // Row 10: "Gewonnen", then Go shows the won screen over level 3.
+            // "Gewonnen", then Go shows the won screen over level 3.
             const int toWin[] = {37, 73, 121};
             QCOMPARE(answerUntil(f, w.Form6->Los2, w.Form6->Los, "Gewonnen"), toWin[difficulty - 1]);
             f.advance(2);
@@ -128,13 +131,13 @@ private slots:
             QCOMPARE(f.media.log.filter("open").last(), QStringLiteral("open 5.avi"));
             f.advance(10 * 60 * 1000);
             QVERIFY(!f.dialogs.texts().contains("Verloren"));
-            // Row 13: closing the won screen ends the game.
+            // Closing the won screen ends the game.
             w.Form7->SpeedButton1->click();
             QVERIFY(f.process.ended);
             return;
         }
 
-        // Row 11: the rival wins: "Verloren", the box is disabled and the lost
+        // The rival wins: "Verloren", the box is disabled and the lost
         // screen shows over level 3.
         f.advance(10 * 60 * 1000);
         QCOMPARE(f.dialogs.texts().filter("Verloren").size(), 1);
@@ -143,8 +146,8 @@ private slots:
         QVERIFY(!w.Form6->Timer1.enabled() && !w.Form6->Go.enabled());
         QCOMPARE(f.media.log.filter("open").last(), QStringLiteral("open 4.avi"));
 
-        // Row 14: closing the lost screen only hides it; level 3 takes no
-        // answers and nothing more happens there.
+        // Closing the lost screen only hides it; level 3 takes no answers
+        // and nothing more happens there.
         w.Form8->SpeedButton1->click();
         QCOMPARE(f.visible(), QStringList{"Form6"});
         QVERIFY(!f.ended());
@@ -155,7 +158,7 @@ private slots:
         QCOMPARE(f.dialogs.shown.size(), boxes);
         QVERIFY(!f.ended());
 
-        // Row 12: closing level 3 ends the game.
+        // Closing level 3 ends the game.
         Fixture::closeBox(w.Form6);
         QVERIFY(f.process.ended);
     }

@@ -374,7 +374,7 @@ private slots:
         QVERIFY(level->Go.enabled());
         QCOMPARE(f.visible(), QStringList{"Form3"});
         QVERIFY(!f.ended());
-        QVERIFY(f.dialogs.shown.size() == 1);
+        QCOMPARE(f.dialogs.shown.size(), size_t(1));
     }
 
     void resizingIsRefused()

@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QMetaProperty>
 #include <QTest>
 
 class TestZahlbox : public QObject {
@@ -150,25 +152,72 @@ private slots:
         QTest::keyClick(&box, Qt::Key_Enter, Qt::KeypadModifier);
         QCOMPARE(keys, (QList<int>{Qt::Key_5, kVkReturn, kVkReturn}));
         QCOMPARE(box.text(), QStringLiteral("5")); // Enter inserts nothing
-        QCOMPARE(box.OutZahl(), 0);
     }
 
-    void enterReleaseWithoutItsPressIsIgnored()
+    void outZahlIsAReadOnlyPropertyThatStaysZero()
     {
-        // A box dismissed with Enter: the press went to the box, only the
-        // release arrives here. It must not check the answer again.
+        // A published property that nothing sets: other code may read it
+        // by name, never write it, and it reads 0 after any input.
         TZahlbox box(nullptr);
-        int checks = 0;
-        box.onKeyUp = [&](int &key) {
+        const QMetaObject *meta = box.metaObject();
+        const int index = meta->indexOfProperty("OutZahl");
+        QVERIFY(index >= 0);
+        const QMetaProperty property = meta->property(index);
+        QCOMPARE(property.metaType(), QMetaType::fromType<int32_t>());
+        QVERIFY(property.isReadable());
+        QVERIFY(!property.isWritable());
+        QTest::keyClicks(&box, QStringLiteral("42"));
+        QTest::keyClick(&box, Qt::Key_Return);
+        QVERIFY(!box.setProperty("OutZahl", 42));
+        QCOMPARE(box.property("OutZahl"), QVariant::fromValue<int32_t>(0));
+    }
+
+    // Enter checks the answer only when its press and its release both
+    // reach the box: a box dismissed with Enter leaves only the release
+    // here, and a press before the focus went elsewhere (to a box opened by
+    // the answer check) is forgotten.
+    //   p press, r release, f focus away and back
+    void enterPairing_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<int>("checks");
+        QTest::newRow("release without its press") << "r" << 0;
+        QTest::newRow("press and release") << "pr" << 1;
+        QTest::newRow("second release") << "rprr" << 1;
+        QTest::newRow("focus lost between press and release") << "pfr" << 0;
+        QTest::newRow("pressed again after the focus came back") << "pfpr" << 1;
+    }
+    void enterPairing()
+    {
+        QFETCH(QString, keys);
+        QFETCH(int, checks);
+        QWidget window;
+        auto *box = new TZahlbox(&window);
+        auto *other = new QLineEdit(&window);
+        other->move(0, 40);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        box->setFocus();
+        QVERIFY(box->hasFocus());
+        int counted = 0;
+        box->onKeyUp = [&](int &key) {
             if (key == kVkReturn)
-                ++checks;
+                ++counted;
         };
-        QTest::keyRelease(&box, Qt::Key_Return);
-        QCOMPARE(checks, 0);
-        QTest::keyPress(&box, Qt::Key_Return);
-        QTest::keyRelease(&box, Qt::Key_Return);
-        QTest::keyRelease(&box, Qt::Key_Return);
-        QCOMPARE(checks, 1);
+        for (QChar step : keys) {
+            if (step == u'p') {
+                QTest::keyPress(box, Qt::Key_Return);
+            } else if (step == u'r') {
+                QTest::keyRelease(box, Qt::Key_Return);
+            } else {
+                other->setFocus();
+                QVERIFY(other->hasFocus());
+                box->setFocus();
+                QVERIFY(box->hasFocus());
+            }
+        }
+        QCOMPARE(counted, checks);
     }
 
     void disabledBoxTakesNoInput()
