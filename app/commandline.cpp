@@ -45,9 +45,9 @@ std::optional<int> answerCommandLine(int argc, char *argv[])
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.setApplicationDescription(QStringLiteral("Die Velk! – ein Rechenspiel für Kinder."));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
-                                  QStringLiteral("Zeigt diese Hilfe und beendet das Programm."));
+                                  QStringLiteral("Zeigt diese Hilfe und endet."));
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
-                                     QStringLiteral("Zeigt die Version und beendet das Programm."));
+                                     QStringLiteral("Zeigt die Version und endet."));
     parser.addOption(help);
     parser.addOption(version);
 
