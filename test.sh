@@ -1,6 +1,7 @@
 #!/bin/sh
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Installs what is missing, builds, and runs every test without a display:
+# Installs what is missing, builds everything (the game, the tests and the
+# tools), and runs every test without a display:
 # first the game as it ships (build/), then the checked build (build-checked/),
 # where every test runs again under the sanitizers and the fuzz targets run
 # for 30 seconds each.

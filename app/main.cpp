@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Die Velk! — start-up: the services, the nine windows, the message loop.
 
+#include "app/commandline.h"
 #include "app/game.h"
 #include "toolkit/dispatcher.h"
 #include "toolkit/qt_german.h"
@@ -14,6 +15,9 @@
 
 int main(int argc, char *argv[])
 {
+    if (const std::optional<int> answered = answerCommandLine(argc, argv))
+        return *answered;
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("velk"));
     QApplication::setWindowIcon(tk::gameIcon());

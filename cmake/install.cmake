@@ -1,12 +1,14 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installing the game like any desktop program, and the Debian package.
 #
-#   <bindir>/velk                          launcher: starts the game in its data folder
+#   <gamesdir>/velk                        launcher: starts the game in its data folder
 #   <libexecdir>/velk/velk                 the game itself
 #   <datadir>/velk/                        clips 1, 3, 4, 5 (.avi) and the ghost sound 2.wav
 #   <datadir>/applications/de.velk.Velk.desktop
 #   <datadir>/metainfo/de.velk.Velk.metainfo.xml
 #   <datadir>/icons/hicolor/{scalable,16x16,...,256x256}/apps/de.velk.Velk.{svg,png}
+#   <mandir>/man6/velk.6.gz                the manual page (German)
+#   <docdir>/copyright, changelog.gz       the licence and the history, as Debian keeps them
 #
 #   cmake --install <build> [--prefix <dir>]    installs the files
 #   cpack -G DEB  (in <build>)                  makes velk_<version>_<arch>.deb for /usr
@@ -35,8 +37,28 @@ endif()
 
 set(VELK_APP_ID de.velk.Velk)
 set(VELK_ICON_SIZES 16 32 48 64 128 256)
+# Games go to their own folder beside bin/, as on Debian (/usr/games and
+# /usr/local/games are on every user's PATH there).
+set(VELK_INSTALL_GAMESDIR games CACHE STRING
+  "Folder of the launcher, relative to the prefix or absolute")
+# Folders as Debian wants them in a package, whatever the umask.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 install(TARGETS velk RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/velk)
+# A stripped install (cpack) also drops the compilers' notes, as Debian's
+# packaging tools do.
+if(CMAKE_OBJCOPY)
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+      set(_velk_program \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBEXECDIR}/velk/velk\")
+      if(IS_ABSOLUTE \"${CMAKE_INSTALL_LIBEXECDIR}\")
+        set(_velk_program \"${CMAKE_INSTALL_LIBEXECDIR}/velk/velk\")
+      endif()
+      execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment --remove-section=.note
+                              \"\$ENV{DESTDIR}\${_velk_program}\" COMMAND_ERROR_IS_FATAL ANY)
+    endif()")
+endif()
 install(FILES ${VELK_MEDIA_FILES} DESTINATION ${CMAKE_INSTALL_DATADIR}/velk)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/${VELK_APP_ID}.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
@@ -77,7 +99,7 @@ set(_velk_launcher_code [=[
   list(GET _velk_quoted 1 VELK_LAUNCH_PROGRAM)
   configure_file([==[@PROJECT_SOURCE_DIR@/packaging/velk.in]==]
                  [==[@PROJECT_BINARY_DIR@/packaging/velk]==] @ONLY)
-  set(_velk_bindir [==[@CMAKE_INSTALL_BINDIR@]==])
+  set(_velk_bindir [==[@VELK_INSTALL_GAMESDIR@]==])
   if(NOT IS_ABSOLUTE "${_velk_bindir}")
     set(_velk_bindir "${_velk_prefix}/${_velk_bindir}")
   endif()
@@ -87,15 +109,56 @@ set(_velk_launcher_code [=[
 string(CONFIGURE "${_velk_launcher_code}" _velk_launcher_code @ONLY)
 install(CODE "${_velk_launcher_code}")
 
+# The manual page and the changelog go in compressed with gzip -9n (no name,
+# no time stamp: the same bytes at every build), as Debian's tools do it;
+# the copyright file is the licence in Debian's machine-readable form.
+configure_file(${PROJECT_SOURCE_DIR}/packaging/velk.6.in ${PROJECT_BINARY_DIR}/packaging/velk.6 @ONLY)
+set(_velk_gzip_code [=[
+  foreach(_velk_pair IN ITEMS [==[@PROJECT_BINARY_DIR@/packaging/velk.6|@CMAKE_INSTALL_MANDIR@/man6]==]
+                              [==[@PROJECT_SOURCE_DIR@/packaging/changelog|@CMAKE_INSTALL_DOCDIR@]==])
+    string(REPLACE "|" ";" _velk_pair "${_velk_pair}")
+    list(GET _velk_pair 0 _velk_source)
+    list(GET _velk_pair 1 _velk_dir)
+    if(NOT IS_ABSOLUTE "${_velk_dir}")
+      set(_velk_dir "${CMAKE_INSTALL_PREFIX}/${_velk_dir}")
+    endif()
+    cmake_path(GET _velk_source FILENAME _velk_name)
+    set(_velk_gzdir [==[@PROJECT_BINARY_DIR@/packaging/gz]==])
+    set(_velk_gz "${_velk_gzdir}/${_velk_name}.gz")
+    file(MAKE_DIRECTORY "${_velk_gzdir}")
+    execute_process(COMMAND gzip -9 -n -c "${_velk_source}" OUTPUT_FILE "${_velk_gz}"
+                    RESULT_VARIABLE _velk_status)
+    if(NOT _velk_status EQUAL 0)
+      message(FATAL_ERROR "gzip ${_velk_source} failed")
+    endif()
+    file(INSTALL DESTINATION "${_velk_dir}" TYPE FILE FILES "${_velk_gz}"
+         PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+  endforeach()
+]=])
+string(CONFIGURE "${_velk_gzip_code}" _velk_gzip_code @ONLY)
+install(CODE "${_velk_gzip_code}")
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
 # Debian package. Shared-library dependencies come from dpkg-shlibdeps; what
-# the game loads at run time without linking to it is listed by hand: the
-# window-system plugins, GStreamer's demuxers and decoders for the AVI clips
-# (Motion JPEG, PCM), the two font families the windows ask for and Qt's
-# German translations.
-set(VELK_PACKAGE_CONTACT "Die Velk! <velk@localhost>" CACHE STRING
-  "Maintainer field of the Debian package")
+# the game loads at run time without linking to it is listed by hand.
+#
+# The maintainer is a build option; its default is the project's own address
+# (the domain of the application id de.velk.Velk). Anyone else who builds
+# and hands out the package names themselves:
+#   -DVELK_MAINTAINER="Name <address>"
+set(VELK_MAINTAINER "Das Velk-Team <velk@velk.de>" CACHE STRING
+  "Maintainer field of the Debian package: Name <address>")
+# What plays the clips: GStreamer's AVI demuxer, Motion JPEG decoder and
+# sound output (plugins-good) with its playback elements (plugins-base).
+set(VELK_DEB_MEDIA_DEPENDS "gstreamer1.0-plugins-base, gstreamer1.0-plugins-good")
+# The two font families the windows ask for, and Qt's German texts.
+set(VELK_DEB_FONT_DEPENDS "fonts-liberation2, fonts-dejavu-core, qt6-translations-l10n")
+# The X11 platform plugin is part of libqt6gui6; Wayland's is optional.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "${VELK_DEB_MEDIA_DEPENDS}, ${VELK_DEB_FONT_DEPENDS}")
+
 set(CPACK_PACKAGE_NAME velk)
-set(CPACK_PACKAGE_CONTACT "${VELK_PACKAGE_CONTACT}")
+set(CPACK_PACKAGE_CONTACT "${VELK_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Rechenspiel für Kinder")
 set(CPACK_PACKAGE_DESCRIPTION [[
 Die Velk! ist ein Rechenspiel für Kinder: Entkomme aus der Burg des
@@ -107,10 +170,8 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://velk.de/")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS
-  "qt6-qpa-plugins, gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, gstreamer1.0-libav, fonts-liberation2, fonts-dejavu-core, qt6-translations-l10n")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 set(CPACK_GENERATOR DEB)
 # cpack packs the game as it is built and does not first build everything
 # (the tests included); build the game before running cpack.

@@ -25,9 +25,11 @@ cmake --install "$build" --prefix "$prefix" >"$tmp/install.log" 2>&1 ||
 
 # Exactly these files, nothing missing, nothing stray.
 cat >"$tmp/expected" <<'EOF'
-bin/velk
+games/velk
 libexec/velk/velk
 share/applications/de.velk.Velk.desktop
+share/doc/velk/changelog.gz
+share/doc/velk/copyright
 share/icons/hicolor/128x128/apps/de.velk.Velk.png
 share/icons/hicolor/16x16/apps/de.velk.Velk.png
 share/icons/hicolor/256x256/apps/de.velk.Velk.png
@@ -35,6 +37,7 @@ share/icons/hicolor/32x32/apps/de.velk.Velk.png
 share/icons/hicolor/48x48/apps/de.velk.Velk.png
 share/icons/hicolor/64x64/apps/de.velk.Velk.png
 share/icons/hicolor/scalable/apps/de.velk.Velk.svg
+share/man/man6/velk.6.gz
 share/metainfo/de.velk.Velk.metainfo.xml
 share/velk/1.avi
 share/velk/2.wav
@@ -56,8 +59,8 @@ cmp -s "$src/assets/icon.svg" "$prefix/share/icons/hicolor/scalable/apps/de.velk
 [ -x "$prefix/libexec/velk/velk" ] || fail "libexec/velk/velk is not executable"
 [ "$(od -An -c -N4 "$prefix/libexec/velk/velk" | tr -d ' ')" = "177ELF" ] ||
   fail "libexec/velk/velk is not an ELF program"
-[ -x "$prefix/bin/velk" ] || fail "bin/velk is not executable"
-sh -n "$prefix/bin/velk" || fail "bin/velk is not a valid shell script"
+[ -x "$prefix/games/velk" ] || fail "games/velk is not executable"
+sh -n "$prefix/games/velk" || fail "games/velk is not a valid shell script"
 
 # Each PNG is square at the size its folder names (width and height in IHDR).
 for n in 16 32 48 64 128 256; do
@@ -93,7 +96,7 @@ for a in "$@"; do printf '<%s>\n' "$a"; done
 EOF
 chmod +x "$prefix/libexec/velk/velk"
 # shellcheck disable=SC2016  # the dollar sign must reach the game unexpanded
-(cd / && env -i PATH=/usr/bin:/bin CDPATH=/tmp "$prefix/bin/velk" 'a b' '$HOME' '' '*') >"$tmp/ran" 2>&1 ||
+(cd / && env -i PATH=/usr/bin:/bin CDPATH=/tmp "$prefix/games/velk" 'a b' '$HOME' '' '*') >"$tmp/ran" 2>&1 ||
   { cat "$tmp/ran" >&2; fail "the launcher did not run the game"; }
 # shellcheck disable=SC2016
 printf '%s\n<a b>\n<$HOME>\n<>\n<*>\n' "$(cd "$prefix/share/velk" && pwd -P)" >"$tmp/wanted"
@@ -102,15 +105,15 @@ diff -u "$tmp/wanted" "$tmp/ran" >&2 || fail "the launcher did not start the gam
 # Without its data folder the launcher stops instead of starting the game
 # somewhere it cannot find its clips.
 mv "$prefix/share/velk" "$prefix/share/velk.weg"
-if "$prefix/bin/velk" >"$tmp/ran" 2>&1; then fail "the launcher ran without share/velk"; fi
+if "$prefix/games/velk" >"$tmp/ran" 2>&1; then fail "the launcher ran without share/velk"; fi
 grep -q '^<' "$tmp/ran" && fail "the launcher started the game without share/velk"
 
 # Staged install, as cpack does it: the launcher names the final prefix, never
 # the staging folder.
 DESTDIR="$tmp/stage" cmake --install "$build" --prefix /opt/velk >"$tmp/install.log" 2>&1 ||
   { cat "$tmp/install.log" >&2; fail "staged cmake --install"; }
-launcher="$tmp/stage/opt/velk/bin/velk"
-[ -x "$launcher" ] || fail "staged install has no bin/velk"
+launcher="$tmp/stage/opt/velk/games/velk"
+[ -x "$launcher" ] || fail "staged install has no games/velk"
 grep -qx "cd '/opt/velk/share/velk' || exit 1" "$launcher" || { cat "$launcher" >&2; fail "staged launcher does not cd into /opt/velk/share/velk"; }
 grep -qx "exec '/opt/velk/libexec/velk/velk' \"\$@\"" "$launcher" || { cat "$launcher" >&2; fail "staged launcher does not exec /opt/velk/libexec/velk/velk"; }
 grep -qF "$tmp" "$launcher" && fail "staged launcher names the staging folder"

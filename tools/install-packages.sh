@@ -6,7 +6,7 @@ set -eu
 
 packages="cmake g++ make qt6-base-dev qt6-multimedia-dev qt6-qpa-plugins \
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav \
-  fonts-dejavu-core fonts-liberation2 qt6-translations-l10n xauth desktop-file-utils appstream dpkg-dev $*"
+  fonts-dejavu-core fonts-liberation2 qt6-translations-l10n xauth desktop-file-utils appstream dpkg-dev lintian $*"
 missing=""
 for p in $packages; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
