@@ -3,6 +3,8 @@
 #
 #   <bindir>/velk                          launcher: starts the game in its data folder
 #   <libexecdir>/velk/velk                 the game itself
+#   <libexecdir>/velk/velkclip.so          the clip player on FFmpeg's libraries, loaded
+#                                          from beside the game when the first clip opens
 #   <datadir>/velk/                        clips 1, 3, 4, 5 (.avi) and the ghost sound 2.wav
 #   <datadir>/applications/de.velk.Velk.desktop
 #   <datadir>/metainfo/de.velk.Velk.metainfo.xml
@@ -26,6 +28,7 @@ set(VELK_MEDIA_FILES
 if(WIN32)
   set_target_properties(velk PROPERTIES WIN32_EXECUTABLE ON)
   install(TARGETS velk RUNTIME DESTINATION .)
+  install(TARGETS velkclip LIBRARY DESTINATION .)
   install(FILES ${VELK_MEDIA_FILES} DESTINATION .)
   set(CPACK_PACKAGE_NAME velk)
   set(CPACK_GENERATOR ZIP)
@@ -37,6 +40,7 @@ set(VELK_APP_ID de.velk.Velk)
 set(VELK_ICON_SIZES 16 32 48 64 128 256)
 
 install(TARGETS velk RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/velk)
+install(TARGETS velkclip LIBRARY DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/velk)
 install(FILES ${VELK_MEDIA_FILES} DESTINATION ${CMAKE_INSTALL_DATADIR}/velk)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/${VELK_APP_ID}.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
@@ -87,10 +91,10 @@ set(_velk_launcher_code [=[
 string(CONFIGURE "${_velk_launcher_code}" _velk_launcher_code @ONLY)
 install(CODE "${_velk_launcher_code}")
 
-# Debian package. Shared-library dependencies come from dpkg-shlibdeps; what
+# Debian package. Shared-library dependencies come from dpkg-shlibdeps, for the
+# game and for the clip module (FFmpeg's libraries, Qt's audio output); what
 # the game loads at run time without linking to it is listed by hand: the
-# window-system plugins, GStreamer's demuxers and decoders for the AVI clips
-# (Motion JPEG, PCM) and the two font families the windows ask for.
+# window-system plugins and the two font families the windows ask for.
 set(VELK_PACKAGE_CONTACT "Die Velk! <velk@localhost>" CACHE STRING
   "Maintainer field of the Debian package")
 set(CPACK_PACKAGE_NAME velk)
@@ -108,7 +112,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-  "qt6-qpa-plugins, gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, gstreamer1.0-libav, fonts-liberation2, fonts-dejavu-core")
+  "qt6-qpa-plugins, fonts-liberation2, fonts-dejavu-core")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 set(CPACK_GENERATOR DEB)
 # cpack packs the game as it is built and does not first build everything

@@ -27,6 +27,7 @@ cmake --install "$build" --prefix "$prefix" >"$tmp/install.log" 2>&1 ||
 cat >"$tmp/expected" <<'EOF'
 bin/velk
 libexec/velk/velk
+libexec/velk/velkclip.so
 share/applications/de.velk.Velk.desktop
 share/icons/hicolor/128x128/apps/de.velk.Velk.png
 share/icons/hicolor/16x16/apps/de.velk.Velk.png
