@@ -6,25 +6,89 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QFile>
 #include <QLibrary>
+
+#include <future>
+#include <map>
+#include <set>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 namespace tk {
 
 namespace {
 
-// The module's entry point, resolved once per path; null when the module or
+#ifdef __linux__
+// The file mappings of the process, by start address.
+std::set<QByteArray> fileMappings()
+{
+    std::set<QByteArray> mappings;
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return mappings;
+    for (const QByteArray &line : maps.readAll().split('\n'))
+        if (line.contains('/'))
+            mappings.insert(line.left(line.indexOf(' ')));
+    return mappings;
+}
+
+// Loading the module maps FFmpeg's libraries and their hundred dependencies,
+// and reading their symbol and relocation tables leaves pages in memory that
+// playing never needs again. They are handed back to the system; whatever a
+// clip does need comes back on its first use. Written pages without a file
+// behind them stay, so nothing is lost.
+void releaseLoadedPages(const std::set<QByteArray> &before)
+{
+#ifdef MADV_PAGEOUT
+    for (const QByteArray &range : fileMappings()) {
+        if (before.count(range))
+            continue;
+        const QList<QByteArray> ends = range.split('-');
+        bool ok1 = false, ok2 = false;
+        const quintptr start = ends.value(0).toULongLong(&ok1, 16);
+        const quintptr end = ends.value(1).toULongLong(&ok2, 16);
+        if (ok1 && ok2 && end > start)
+            madvise(reinterpret_cast<void *>(start), end - start, MADV_PAGEOUT);
+    }
+#else
+    Q_UNUSED(before);
+#endif
+}
+#endif
+
+// Loads the module and resolves its entry point: null when the module or
 // FFmpeg's libraries are missing. The module stays loaded until the process
 // ends: its players may outlive any one window.
+clip::CreateFunction load(const QString &path)
+{
+#ifdef __linux__
+    const std::set<QByteArray> before = fileMappings();
+#endif
+    QLibrary library(path);
+    const auto create = reinterpret_cast<clip::CreateFunction>(library.resolve(clip::createSymbol));
+#ifdef __linux__
+    if (create)
+        releaseLoadedPages(before);
+#endif
+    return create;
+}
+
+// One load per module path, started by prepare or by the first open.
+std::shared_future<clip::CreateFunction> &loading(const QString &path)
+{
+    static std::map<QString, std::shared_future<clip::CreateFunction>> loads;
+    return loads[path];
+}
+
 clip::CreateFunction entryPoint(const QString &path)
 {
-    static QString loadedPath;
-    static clip::CreateFunction create = nullptr;
-    if (create && path == loadedPath)
-        return create;
-    QLibrary library(path);
-    create = reinterpret_cast<clip::CreateFunction>(library.resolve(clip::createSymbol));
-    loadedPath = path;
-    return create;
+    std::shared_future<clip::CreateFunction> &load_ = loading(path);
+    if (!load_.valid())
+        load_ = std::async(std::launch::deferred, load, path).share();
+    return load_.get();
 }
 
 } // namespace
@@ -104,6 +168,13 @@ void QtMediaPlayer::stop()
 QtMediaFactory::QtMediaFactory()
     : modulePath_(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("velkclip")))
 {
+}
+
+void QtMediaFactory::prepare()
+{
+    std::shared_future<clip::CreateFunction> &load_ = loading(modulePath_);
+    if (!load_.valid())
+        load_ = std::async(std::launch::async, load, modulePath_).share();
 }
 
 std::unique_ptr<MediaPlayer> QtMediaFactory::create()

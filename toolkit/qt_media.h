@@ -66,6 +66,8 @@ public:
     QtMediaFactory();
     explicit QtMediaFactory(QString modulePath) : modulePath_(std::move(modulePath)) {}
     std::unique_ptr<MediaPlayer> create() override;
+    // Loads the module on a thread of its own.
+    void prepare() override;
 
 private:
     QString modulePath_;
