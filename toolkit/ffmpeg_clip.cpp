@@ -757,10 +757,11 @@ void Clip::dropSound()
 {
     if (!sink_)
         return;
-    QAudioSink *sink = sink_.release();
-    QObject::disconnect(sink, nullptr, &timer_, nullptr);
-    sink->stop();
-    sink->deleteLater();
+    // Never called from the sink's own signal (that goes through the event
+    // loop first), so the sink can go at once.
+    QObject::disconnect(sink_.get(), nullptr, &timer_, nullptr);
+    sink_->stop();
+    sink_.reset();
 }
 
 } // namespace
