@@ -3,6 +3,8 @@
 #
 #   <gamesdir>/velk                        launcher: starts the game in its data folder
 #   <libexecdir>/velk/velk                 the game itself
+#   <libexecdir>/velk/velkclip.so          the clip player on FFmpeg's libraries, loaded
+#                                          from beside the game when the first clip opens
 #   <datadir>/velk/                        clips 1, 3, 4, 5 (.avi) and the ghost sound 2.wav
 #   <datadir>/applications/de.velk.Velk.desktop
 #   <datadir>/metainfo/de.velk.Velk.metainfo.xml
@@ -28,6 +30,7 @@ set(VELK_MEDIA_FILES
 if(WIN32)
   set_target_properties(velk PROPERTIES WIN32_EXECUTABLE ON)
   install(TARGETS velk RUNTIME DESTINATION .)
+  install(TARGETS velkclip LIBRARY DESTINATION .)
   install(FILES ${VELK_MEDIA_FILES} DESTINATION .)
   set(CPACK_PACKAGE_NAME velk)
   set(CPACK_GENERATOR ZIP)
@@ -46,17 +49,20 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 install(TARGETS velk RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/velk)
-# A stripped install (cpack) also drops the compilers' notes, as Debian's
-# packaging tools do.
+install(TARGETS velkclip LIBRARY DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/velk)
+# A stripped install (cpack) also drops the compilers' notes from the game and
+# its clip module, as Debian's packaging tools do.
 if(CMAKE_OBJCOPY)
   install(CODE "
     if(CMAKE_INSTALL_DO_STRIP)
-      set(_velk_program \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBEXECDIR}/velk/velk\")
+      set(_velk_dir \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBEXECDIR}/velk\")
       if(IS_ABSOLUTE \"${CMAKE_INSTALL_LIBEXECDIR}\")
-        set(_velk_program \"${CMAKE_INSTALL_LIBEXECDIR}/velk/velk\")
+        set(_velk_dir \"${CMAKE_INSTALL_LIBEXECDIR}/velk\")
       endif()
-      execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment --remove-section=.note
-                              \"\$ENV{DESTDIR}\${_velk_program}\" COMMAND_ERROR_IS_FATAL ANY)
+      foreach(_velk_file velk velkclip.so)
+        execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment --remove-section=.note
+                                \"\$ENV{DESTDIR}\${_velk_dir}/\${_velk_file}\" COMMAND_ERROR_IS_FATAL ANY)
+      endforeach()
     endif()")
 endif()
 install(FILES ${VELK_MEDIA_FILES} DESTINATION ${CMAKE_INSTALL_DATADIR}/velk)
@@ -139,7 +145,8 @@ string(CONFIGURE "${_velk_gzip_code}" _velk_gzip_code @ONLY)
 install(CODE "${_velk_gzip_code}")
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
-# Debian package. Shared-library dependencies come from dpkg-shlibdeps; what
+# Debian package. Shared-library dependencies come from dpkg-shlibdeps, for the
+# game and for its clip module (FFmpeg's libraries, Qt's audio output); what
 # the game loads at run time without linking to it is listed by hand.
 #
 # The maintainer is a build option; its default is the project's own address
@@ -148,14 +155,11 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION ${CMAKE_INST
 #   -DVELK_MAINTAINER="Name <address>"
 set(VELK_MAINTAINER "Das Velk-Team <velk@velk.de>" CACHE STRING
   "Maintainer field of the Debian package: Name <address>")
-# What plays the clips: GStreamer's AVI demuxer, Motion JPEG decoder and
-# sound output (plugins-good) with its playback elements (plugins-base).
-set(VELK_DEB_MEDIA_DEPENDS "gstreamer1.0-plugins-base, gstreamer1.0-plugins-good")
 # The two font families the windows ask for, and Qt's German texts.
 set(VELK_DEB_FONT_DEPENDS "fonts-liberation2, fonts-dejavu-core, qt6-translations-l10n")
 # The X11 platform plugin is part of libqt6gui6; Wayland's is optional.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "${VELK_DEB_MEDIA_DEPENDS}, ${VELK_DEB_FONT_DEPENDS}")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "${VELK_DEB_FONT_DEPENDS}")
 
 set(CPACK_PACKAGE_NAME velk)
 set(CPACK_PACKAGE_CONTACT "${VELK_MAINTAINER}")

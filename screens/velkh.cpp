@@ -85,6 +85,8 @@ TForm2::TForm2(tk::Services &services, Forms &forms)
 
 void TForm2::FormShow()
 {
+    // The first clip follows this level: its player loads meanwhile.
+    services().media.prepare();
     bereichA_ = Notiz1.Integer1;
     bereichB_ = Notiz1.Integer2;
     Pun->setMaximum(bereichA_ >> 1);

@@ -3,10 +3,11 @@
 # Makes the Debian package with cpack into a temporary folder and checks it
 # as a distribution would, without installing it: lintian (Debian's package
 # checker), the metainfo with appstreamcli and the desktop entry with
-# desktop-file-validate, the control fields (above all what it depends on),
-# the files and their modes, the hardening of the program, the launcher, the
-# manual page and the changelog; then the game from the unpacked package
-# answers --version without a display.
+# desktop-file-validate, the control fields (above all what it depends on:
+# FFmpeg's libraries for the clip module, no GStreamer), the files and their
+# modes, the hardening of the program, the launcher, the manual page and the
+# changelog; then the game from the unpacked package answers --version
+# without a display.
 #
 # Usage: deb_test.sh <build dir> <project version>
 set -eu
@@ -43,11 +44,12 @@ field() { dpkg-deb -f "$deb" "$1"; }
 # libraries the game links to, what plays its clips, its fonts; not the
 # packages it never loads.
 field Depends | tr ',' '\n' | sed 's/(.*//; s/|.*//; s/[[:space:]]//g' | grep . | sort -u >"$tmp/depends"
-media="gstreamer1.0-plugins-base gstreamer1.0-plugins-good"
 for p in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6multimedia6 \
-         $media fonts-liberation2 fonts-dejavu-core qt6-translations-l10n; do
+         libavformat59 libavcodec59 libswscale6 libswresample4 libavutil57 \
+         fonts-liberation2 fonts-dejavu-core qt6-translations-l10n; do
   grep -qx "$p" "$tmp/depends" || { field Depends >&2; fail "the package does not depend on $p"; }
 done
+if grep -i gstreamer "$tmp/depends" >&2; then fail "the package still depends on GStreamer"; fi
 # The X11 plugin is in libqt6gui6; qt6-qpa-plugins holds only VNC and TUIO.
 for p in qt6-qpa-plugins gstreamer1.0-libav; do
   grep -qx "$p" "$tmp/depends" && { field Depends >&2; fail "the package depends on $p, which the game never loads"; }
@@ -59,6 +61,8 @@ for f in ./usr/games/velk ./usr/libexec/velk/velk; do
   grep -qx -- "-rwxr-xr-x root/root $f" "$tmp/contents" ||
     { cat "$tmp/contents" >&2; fail "$f is missing or not an executable owned by root"; }
 done
+grep -Eqx -- "-rw(x|-)r(x|-)-r(x|-)- root/root ./usr/libexec/velk/velkclip.so" "$tmp/contents" ||
+  { cat "$tmp/contents" >&2; fail "the clip module is missing or not owned by root"; }
 for f in ./usr/share/velk/1.avi ./usr/share/velk/2.wav ./usr/share/velk/3.avi \
          ./usr/share/velk/4.avi ./usr/share/velk/5.avi \
          ./usr/share/applications/de.velk.Velk.desktop \
@@ -97,6 +101,11 @@ game="$tmp/root/usr/libexec/velk/velk"
 readelf -d "$game" >"$tmp/dynamic" || fail "readelf on the packaged game"
 grep -q 'NEEDED.*libQt6Widgets' "$tmp/dynamic" || fail "the packaged game does not link Qt Widgets"
 if grep -E 'RPATH|RUNPATH' "$tmp/dynamic" >&2; then fail "the packaged game carries a library search path"; fi
+# The game itself maps no FFmpeg library at start; its clip module does.
+if grep -E 'NEEDED.*lib(avcodec|avformat|swscale)' "$tmp/dynamic" >&2; then fail "the game links FFmpeg's libraries itself"; fi
+readelf -d "$tmp/root/usr/libexec/velk/velkclip.so" >"$tmp/module" || fail "readelf on the clip module"
+grep -q 'NEEDED.*libavformat' "$tmp/module" || fail "the clip module does not link libavformat"
+if grep -E 'RPATH|RUNPATH' "$tmp/module" >&2; then fail "the clip module carries a library search path"; fi
 grep -Eq 'FLAGS.*BIND_NOW|FLAGS_1.*NOW' "$tmp/dynamic" || fail "the packaged game is not linked with -z now"
 readelf -lW "$game" | grep -q GNU_RELRO || fail "the packaged game has no RELRO segment"
 readelf --dyn-syms -W "$game" | grep -q '__stack_chk_fail' || fail "the packaged game is built without the stack protector"

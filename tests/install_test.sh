@@ -27,6 +27,7 @@ cmake --install "$build" --prefix "$prefix" >"$tmp/install.log" 2>&1 ||
 cat >"$tmp/expected" <<'EOF'
 games/velk
 libexec/velk/velk
+libexec/velk/velkclip.so
 share/applications/de.velk.Velk.desktop
 share/doc/velk/changelog.gz
 share/doc/velk/copyright

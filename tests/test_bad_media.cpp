@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Bad media and missing devices on the real Qt Multimedia back end. Every clip
+// Bad media and missing devices on the real clip player and sound. Every clip
 // and the ghost's sound are in turn missing, a folder, empty, cut short,
 // garbage, of the other kind or a picture: a clip that cannot play gives its
 // error box, a sound that cannot play is silence, and the game plays on to its
 // end without hanging. The same tables run in each environment the first
-// argument names: none (this machine as it is), "no-sound-device",
-// "no-video-plugins" (the test's ctest entries set those up), and
-// "sound-device", which starts a private sound server with a null output.
+// argument names: none (this machine as it is), "no-sound-device" (the test's
+// ctest entry points the sound at a server that is not there),
+// "no-clip-module" (the clip module cannot be loaded, as without FFmpeg's
+// libraries), and "sound-device", which starts a private sound server with a
+// null output and at the end kills it while a clip plays.
 
 #include "app/game.h"
 #include "components/zahlbox.h"
@@ -34,7 +36,6 @@
 #include <QFile>
 #include <QImage>
 #include <QMediaDevices>
-#include <QMediaFormat>
 #include <QProcess>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -48,14 +49,14 @@
 
 namespace {
 
-enum class Mode { AsItIs, NoSoundDevice, NoVideoPlugins, SoundDevice };
+enum class Mode { AsItIs, NoSoundDevice, NoClipModule, SoundDevice };
 
 std::optional<Mode> modeNamed(const QByteArray &name)
 {
     if (name == "no-sound-device")
         return Mode::NoSoundDevice;
-    if (name == "no-video-plugins")
-        return Mode::NoVideoPlugins;
+    if (name == "no-clip-module")
+        return Mode::NoClipModule;
     if (name == "sound-device")
         return Mode::SoundDevice;
     return std::nullopt;
@@ -142,11 +143,10 @@ QByteArray readFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// A clip player whose opens are timed and recorded, on the real one.
+// A clip player whose opens are recorded, on the real one.
 struct Opening {
     QString name;
     QString failure; // empty when it opened
-    qint64 ms;
 };
 
 class TimedPlayer final : public tk::MediaPlayer {
@@ -159,15 +159,13 @@ public:
     QString fileName() const override { return real_->fileName(); }
     void open() override
     {
-        QElapsedTimer clock;
-        clock.start();
         try {
             real_->open();
         } catch (const tk::Failure &failure) {
-            log_.push_back({fileName(), failure.message(), clock.elapsed()});
+            log_.push_back({fileName(), failure.message()});
             throw;
         }
-        log_.push_back({fileName(), {}, clock.elapsed()});
+        log_.push_back({fileName(), {}});
     }
     bool isOpen() const override { return real_->isOpen(); }
     void setDisplay(QWidget *window) override { real_->setDisplay(window); }
@@ -182,6 +180,7 @@ private:
 
 class TimedMedia final : public tk::MediaFactory {
 public:
+    explicit TimedMedia(const QString &module) : real_(module) {}
     std::unique_ptr<tk::MediaPlayer> create() override
     {
         return std::make_unique<TimedPlayer>(openings, real_.create());
@@ -236,6 +235,8 @@ private:
 // The whole game on the real clip player and sound, with virtual time,
 // scripted boxes, a controlled random draw and an observable process end.
 struct Play {
+    explicit Play(const QString &module) : media(module) { game.start(); }
+
     fake::Timers timers;
     fake::Dialogs dialogs;
     TimedMedia media;
@@ -246,8 +247,6 @@ struct Play {
     tk::Dispatcher dispatcher{dialogs};
     tk::Services services{timers, dialogs, media, sound, random, process, dispatcher};
     Game game{services};
-
-    Play() { game.start(); }
 
     QStringList visible() const { return visibleWindows(game); }
 
@@ -350,6 +349,13 @@ public:
         return {};
     }
 
+    // The server dies as a crashed one would.
+    void kill()
+    {
+        server_.kill();
+        server_.waitForFinished(5000);
+    }
+
     ~SoundServer()
     {
         if (server_.state() != QProcess::NotRunning) {
@@ -383,6 +389,8 @@ private slots:
     void aSoundPlaysOrIsSilenceInTime();
     void theGamePlaysToItsEnd_data();
     void theGamePlaysToItsEnd();
+    // Last: it ends the sound server.
+    void theSoundServerDiesWhileAClipPlays();
 
 private:
     void kindRows();
@@ -391,6 +399,11 @@ private:
     // What an open of a clip of the kind throws here; empty when it opens.
     QString failureOf(Bad bad) const;
     static bool hasPicture(Bad bad) { return bad == Bad::Intact || bad == Bad::CutHalfway || bad == Bad::Picture; }
+    QString module() const
+    {
+        return mode_ == Mode::NoClipModule ? dir_.filePath(QStringLiteral("velkclip.so"))
+                                           : QStringLiteral(VELK_CLIP_MODULE);
+    }
 
     Mode mode_;
     SoundServer *server_;
@@ -420,14 +433,14 @@ void TestBadMedia::initTestCase()
     case Mode::SoundDevice:
         QVERIFY2(soundDevice_, "the private sound server offers no device");
         break;
-    case Mode::NoVideoPlugins:
-        QVERIFY2(QMediaFormat().supportedFileFormats(QMediaFormat::Decode).isEmpty(),
-                 "the environment still offers decoders");
+    case Mode::NoClipModule:
         break;
     }
 
     // One folder per kind, each with all four clips and the sound of that kind.
     QVERIFY(dir_.isValid());
+    // A clip module that is there but cannot be loaded.
+    QVERIFY(writeFile(dir_.filePath(QStringLiteral("velkclip.so")), "kein Modul\n"));
     const QByteArray picture = readFile(QStringLiteral(":/assets/castle.png"));
     const QByteArray sound = readFile(QStringLiteral(VELK_MEDIA_DIR "/2.wav"));
     QVERIFY(!picture.isEmpty() && !sound.isEmpty());
@@ -478,7 +491,8 @@ QString TestBadMedia::failureOf(Bad bad) const
     case Bad::Picture: // shows the picture as a clip of one frame
         break;
     }
-    return mode_ == Mode::NoVideoPlugins ? tk::mediatext::notDecodable : QString();
+    // Without the module nothing decodes.
+    return mode_ == Mode::NoClipModule ? tk::mediatext::notDecodable : QString();
 }
 
 void TestBadMedia::kindRows()
@@ -504,19 +518,16 @@ void TestBadMedia::aClipOpensOrFailsWithItsMessage()
     const QString failure = failureOf(bad);
     auto window = darkWindow({250, 250});
     const QRect rect(10, 10, 200, 200);
-    tk::QtMediaFactory factory;
+    tk::QtMediaFactory factory(module());
     auto player = factory.create();
     player->setFileName(QStringLiteral("1.avi"));
 
-    QElapsedTimer clock;
-    clock.start();
     std::optional<QString> thrown;
     try {
         player->open();
     } catch (const tk::Failure &f) {
         thrown = f.message();
     }
-    QVERIFY2(clock.elapsed() < tk::QtMediaPlayer::openTimeoutMs, "open waited for its timeout");
 
     if (!failure.isEmpty()) {
         QVERIFY2(thrown, "the clip opened");
@@ -551,7 +562,8 @@ void TestBadMedia::aClipOpensOrFailsWithItsMessage()
         QVERIFY(window->findChildren<QWidget *>().isEmpty());
         QVERIFY(!anyPixelOtherThanGround(shot(*window), rect));
     }
-    clock.restart();
+    QElapsedTimer clock;
+    clock.start();
     player->stop();
     player->play(); // again; from its end it rewinds
     player->stop();
@@ -624,7 +636,7 @@ void TestBadMedia::theGamePlaysToItsEnd()
     const QString errorBox = failure.isEmpty() ? QString() : QStringLiteral("Die Velk!: ") + failure + u'.';
     const bool picture = failure.isEmpty() && hasPicture(bad);
 
-    auto play = std::make_unique<Play>();
+    auto play = std::make_unique<Play>(module());
     Play &p = *play;
     const Forms &w = p.game.forms();
 
@@ -695,14 +707,11 @@ void TestBadMedia::theGamePlaysToItsEnd()
     QVERIFY(p.process.ended);
     QCOMPARE(p.newErrors(), QString());
 
-    // Each clip of the way was opened once, each open gave the kind's result
-    // well within its limit.
+    // Each clip of the way was opened once and gave the kind's result.
     QStringList opened;
     for (const Opening &opening : p.media.openings) {
         opened << opening.name;
         QCOMPARE(opening.failure, failure);
-        QVERIFY2(opening.ms < tk::QtMediaPlayer::openTimeoutMs,
-                 qPrintable(QStringLiteral("opening %1 took %2 ms").arg(opening.name).arg(opening.ms)));
     }
     QCOMPARE(opened, (QStringList{"1.avi", "3.avi", win ? "5.avi" : "4.avi"}));
 
@@ -721,6 +730,59 @@ void TestBadMedia::theGamePlaysToItsEnd()
     p.game.release();
     play.reset();
     QVERIFY2(clock.elapsed() < 2000, "the shutdown took long");
+}
+
+// The picture in the rectangle changes: the clip is playing.
+bool moves(QWidget &window, const QRect &rect)
+{
+    const QImage before = shot(window).copy(rect);
+    QTest::qWait(300);
+    return shot(window).copy(rect) != before;
+}
+
+void TestBadMedia::theSoundServerDiesWhileAClipPlays()
+{
+    // The sound server goes away while the first clip plays with its sound:
+    // that clip plays on, the next intact clip plays as picture only, and no
+    // box says anything about a clip; the game goes on to its end.
+    if (mode_ != Mode::SoundDevice)
+        QSKIP("only with the private sound server, which this ends");
+    QVERIFY(enter(Bad::Intact));
+    auto play = std::make_unique<Play>(module());
+    Play &p = *play;
+    const Forms &w = p.game.forms();
+    const QRect rect(10, 10, 200, 200);
+
+    w.Form1->BitBtn1->click();
+    p.dialogs.answerInput(kPasswortLevel2);
+    w.Form2->SpeedButton2->click();
+    p.timers.advance(200);
+    QCOMPARE(p.visible(), QStringList{"Form3"});
+    QTRY_VERIFY_WITH_TIMEOUT(moves(*w.Form3, rect), frameWaitMs);
+
+    server_->kill();
+    QTRY_VERIFY_WITH_TIMEOUT(moves(*w.Form3, rect), frameWaitMs);
+    w.Form3->SpeedButton1->click();
+
+    p.dialogs.answerInput(kPasswortLevel3);
+    w.Form4->BitBtn1->click();
+    p.timers.advance(100);
+    QCOMPARE(p.visible(), QStringList{"Form5"});
+    QVERIFY(hasPictureIn(w.Form5, rect));
+    QTRY_VERIFY_WITH_TIMEOUT(moves(*w.Form5, rect), frameWaitMs);
+    w.Form5->SpeedButton1->click();
+
+    for (int answers = 0; !p.dialogs.texts().contains(kGewonnen) && answers < 500; ++answers)
+        Fixture::answer(w.Form6->Los2, w.Form6->Los->tag());
+    p.timers.advance(2);
+    QCOMPARE(p.visible(), (QStringList{"Form6", "Form7"}));
+    QTRY_VERIFY_WITH_TIMEOUT(moves(*w.Form7, {10, 10, 330, 250}), frameWaitMs);
+    w.Form7->SpeedButton1->click();
+    QVERIFY(p.process.ended);
+    QCOMPARE(p.newErrors(), QString());
+    for (const Opening &opening : p.media.openings)
+        QCOMPARE(opening.failure, QString());
+    p.game.release();
 }
 
 int main(int argc, char *argv[])

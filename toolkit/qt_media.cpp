@@ -1,264 +1,185 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "toolkit/qt_media.h"
 
-#include <QAudioDevice>
-#include <QAudioOutput>
+#include "toolkit/clip_module.h"
+
+#include <QCoreApplication>
 #include <QDir>
-#include <QEventLoop>
-#include <QFile>
 #include <QFileInfo>
-#include <QImage>
-#include <QMediaDevices>
-#include <QMediaFormat>
-#include <QMediaPlayer>
-#include <QPainter>
-#include <QTimer>
-#include <QUrl>
-#include <QVideoFrame>
-#include <QVideoSink>
-#include <QtEndian>
+#include <QFile>
+#include <QLibrary>
+
+#include <future>
+#include <map>
+#include <set>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 namespace tk {
 
 namespace {
 
-// Paints the latest frame scaled into its own geometry. Before the first frame
-// it paints nothing, so the window ground shows; after a stop or the clip's
-// end it keeps the last frame.
-class VideoView final : public QWidget {
-public:
-    explicit VideoView(QWidget *window) : QWidget(window)
-    {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setFocusPolicy(Qt::NoFocus);
-    }
-
-    void setFrame(const QVideoFrame &frame)
-    {
-        if (!frame.isValid())
-            return;
-        pending_ = frame;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        // Frames are converted only when they are painted: a hidden window
-        // costs no conversions, and skipped repaints skip frames.
-        if (pending_.isValid()) {
-            QImage image = pending_.toImage();
-            pending_ = QVideoFrame();
-            if (!image.isNull())
-                image_ = std::move(image);
-        }
-        if (image_.isNull())
-            return;
-        QPainter painter(this);
-        painter.drawImage(rect(), image_);
-    }
-
-private:
-    QVideoFrame pending_;
-    QImage image_;
-};
-
-QString messageFor(QMediaPlayer::Error error)
+#ifdef __linux__
+// The file mappings of the process, by start address.
+std::set<QByteArray> fileMappings()
 {
-    switch (error) {
-    case QMediaPlayer::ResourceError: // the file was readable, so its content is at fault
-    case QMediaPlayer::FormatError:
-        return mediatext::notDecodable;
-    case QMediaPlayer::AccessDeniedError:
-        return mediatext::notReadable;
-    default:
-        return mediatext::unknown;
-    }
+    std::set<QByteArray> mappings;
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return mappings;
+    for (const QByteArray &line : maps.readAll().split('\n'))
+        if (line.contains('/'))
+            mappings.insert(line.left(line.indexOf(' ')));
+    return mappings;
 }
 
-bool loaded(QMediaPlayer::MediaStatus status)
+// Loading the module maps FFmpeg's libraries and their hundred dependencies,
+// and reading their symbol and relocation tables leaves pages in memory that
+// playing never needs again. They are handed back to the system; whatever a
+// clip does need comes back on its first use. Written pages without a file
+// behind them stay, so nothing is lost.
+void releaseLoadedPages(const std::set<QByteArray> &before)
 {
-    return status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferingMedia
-        || status == QMediaPlayer::BufferedMedia;
+#ifdef MADV_PAGEOUT
+    for (const QByteArray &range : fileMappings()) {
+        if (before.count(range))
+            continue;
+        const QList<QByteArray> ends = range.split('-');
+        bool ok1 = false, ok2 = false;
+        const quintptr start = ends.value(0).toULongLong(&ok1, 16);
+        const quintptr end = ends.value(1).toULongLong(&ok2, 16);
+        if (ok1 && ok2 && end > start)
+            madvise(reinterpret_cast<void *>(start), end - start, MADV_PAGEOUT);
+    }
+#else
+    Q_UNUSED(before);
+#endif
+}
+#endif
+
+// Loads the module and resolves its entry point: null when the module or
+// FFmpeg's libraries are missing. The module stays loaded until the process
+// ends: its players may outlive any one window.
+clip::CreateFunction load(const QString &path)
+{
+#ifdef __linux__
+    const std::set<QByteArray> before = fileMappings();
+#endif
+    QLibrary library(path);
+    const auto create = reinterpret_cast<clip::CreateFunction>(library.resolve(clip::createSymbol));
+#ifdef __linux__
+    if (create)
+        releaseLoadedPages(before);
+#endif
+    return create;
 }
 
-// An AVI file that ends before its first frame: in its headers, or before or
-// right at the start of its frame list. GStreamer's decoder at times loses its
-// error for such a file and then never answers, so it is caught here.
-bool aviCutBeforeFrames(const QString &path)
+// One load per module path, started by prepare or by the first open.
+std::shared_future<clip::CreateFunction> &loading(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray riff = file.read(12);
-    if (riff.size() < 12 || !riff.startsWith("RIFF") || riff.mid(8, 4) != "AVI ")
-        return false;
-    for (;;) {
-        const QByteArray head = file.read(12); // id, size, and a list's type
-        if (head.size() < 12)
-            return true;
-        if (head.startsWith("LIST") && head.mid(8, 4) == "movi")
-            return file.atEnd();
-        const quint32 size = qFromLittleEndian<quint32>(head.constData() + 4);
-        if (!file.seek(file.pos() - 4 + qint64(size) + (size & 1)))
-            return true;
-    }
+    static std::map<QString, std::shared_future<clip::CreateFunction>> loads;
+    return loads[path];
+}
+
+clip::CreateFunction entryPoint(const QString &path)
+{
+    std::shared_future<clip::CreateFunction> &load_ = loading(path);
+    if (!load_.valid())
+        load_ = std::async(std::launch::deferred, load, path).share();
+    return load_.get();
 }
 
 } // namespace
 
-struct QtMediaPlayer::Clip {
-    QMediaPlayer player;
-    QVideoSink sink;
-    std::unique_ptr<QAudioOutput> audio;
-    QPointer<VideoView> view;
+QtMediaPlayer::QtMediaPlayer(QString modulePath) : modulePath_(std::move(modulePath)) {}
 
-    ~Clip()
-    {
-        player.stop();
-        player.setSource(QUrl());
-        delete view; // QPointer: already gone when the display window was destroyed
-    }
-};
+QtMediaPlayer::~QtMediaPlayer() = default;
 
-QtMediaPlayer::QtMediaPlayer() = default;
-
-QtMediaPlayer::~QtMediaPlayer()
+bool QtMediaPlayer::isOpen() const
 {
-    close();
-}
-
-void QtMediaPlayer::close()
-{
-    clip_.reset();
+    return player_ && player_->isOpen();
 }
 
 void QtMediaPlayer::open()
 {
-    close();
-
-    // The common failures are found here at once, without starting the back end.
-    const QFileInfo info(QDir::current().absoluteFilePath(fileName_));
-    if (fileName_.isEmpty() || !info.exists())
+    if (player_)
+        player_->close(); // a failed open leaves no clip behind
+    if (fileName_.isEmpty())
         throw Failure(mediatext::notFound);
-    if (!info.isFile() || !QFile(info.absoluteFilePath()).open(QIODevice::ReadOnly))
-        throw Failure(mediatext::notReadable);
-    // So are clips that cannot play for sure: any clip without a decoder (Qt
-    // 6.4's GStreamer back end even crashes building a player when its plugins
-    // are missing), and an AVI file cut before its frames.
-    if (QMediaFormat().supportedFileFormats(QMediaFormat::Decode).isEmpty()
-        || aviCutBeforeFrames(info.absoluteFilePath()))
-        throw Failure(mediatext::notDecodable);
-
-    auto clip = std::make_unique<Clip>();
-    clip->player.setVideoOutput(&clip->sink);
-    // Without a sound device the clip plays as a picture only.
-    if (!QMediaDevices::audioOutputs().isEmpty()) {
-        clip->audio = std::make_unique<QAudioOutput>();
-        clip->player.setAudioOutput(clip->audio.get());
-    }
-
-    // Qt loads asynchronously; the screens expect open to return a loaded clip
-    // or to fail. Wait here without taking user input.
-    QEventLoop loop;
-    QMediaPlayer::Error error = QMediaPlayer::NoError;
-    bool done = false;
-    auto settle = [&](QMediaPlayer::MediaStatus status) {
-        if (loaded(status) || status == QMediaPlayer::InvalidMedia) {
-            done = true;
-            loop.quit();
+    if (!player_) {
+        // Without the module no clip can be decoded; a file that is not there
+        // is still reported as such.
+        const clip::CreateFunction create = entryPoint(modulePath_);
+        if (!create) {
+            const QFileInfo info(QDir::current().absoluteFilePath(fileName_));
+            if (!info.exists())
+                throw Failure(mediatext::notFound);
+            if (!info.isFile())
+                throw Failure(mediatext::notReadable);
+            throw Failure(mediatext::notDecodable);
         }
-    };
-    QObject::connect(&clip->player, &QMediaPlayer::mediaStatusChanged, &loop, settle);
-    QObject::connect(&clip->player, &QMediaPlayer::errorOccurred, &loop,
-                     [&](QMediaPlayer::Error e) {
-                         if (error == QMediaPlayer::NoError)
-                             error = e;
-                         done = true;
-                         loop.quit();
-                     });
-    QTimer timeout;
-    timeout.setSingleShot(true);
-    QObject::connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
-
-    clip->player.setSource(QUrl::fromLocalFile(info.absoluteFilePath()));
-    settle(clip->player.mediaStatus());
-    if (!done) {
-        timeout.start(openTimeoutMs);
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        player_.reset(create());
+        player_->setDisplay(display_);
+        player_->setDisplayRect(rect_);
     }
-    QObject::disconnect(&clip->player, nullptr, &loop, nullptr);
-
-    if (error != QMediaPlayer::NoError)
-        throw Failure(messageFor(error));
-    if (!done)
-        throw Failure(mediatext::noAnswer);
-    if (!loaded(clip->player.mediaStatus()))
-        throw Failure(mediatext::unknown);
-    // Nothing to show and no sound to play here: a clip with sound only and
-    // no sound device, or one without any stream. The back end reports the
-    // first only at times, so both fail here every time.
-    if (!clip->player.hasVideo() && !(clip->audio && clip->player.hasAudio()))
+    switch (player_->open(QDir::current().absoluteFilePath(fileName_))) {
+    case clip::OpenResult::Opened:
+        return;
+    case clip::OpenResult::NotFound:
+        throw Failure(mediatext::notFound);
+    case clip::OpenResult::NotReadable:
+        throw Failure(mediatext::notReadable);
+    case clip::OpenResult::NotDecodable:
         throw Failure(mediatext::notDecodable);
-
-    clip_ = std::move(clip);
-    placeView();
+    case clip::OpenResult::NoAnswer:
+        throw Failure(mediatext::noAnswer);
+    }
+    throw Failure(mediatext::unknown);
 }
 
 void QtMediaPlayer::setDisplay(QWidget *window)
 {
     display_ = window;
-    placeView();
+    if (player_)
+        player_->setDisplay(window);
 }
 
 void QtMediaPlayer::setDisplayRect(const QRect &rect)
 {
     rect_ = rect;
-    placeView();
-}
-
-// Puts the picture of the open clip into the display rectangle. A child widget
-// without a layout keeps its place when the window is resized.
-void QtMediaPlayer::placeView()
-{
-    if (!clip_ || !clip_->player.hasVideo())
-        return;
-    if (clip_->view && clip_->view->parentWidget() != display_)
-        delete clip_->view;
-    if (!display_)
-        return;
-    if (!clip_->view) {
-        auto *view = new VideoView(display_);
-        QObject::connect(&clip_->sink, &QVideoSink::videoFrameChanged, view,
-                         &VideoView::setFrame);
-        clip_->view = view;
-    }
-    clip_->view->setGeometry(rect_);
-    clip_->view->show();
+    if (player_)
+        player_->setDisplayRect(rect);
 }
 
 void QtMediaPlayer::play()
 {
-    if (!clip_)
-        return;
-    if (clip_->player.mediaStatus() == QMediaPlayer::EndOfMedia)
-        clip_->player.setPosition(0);
-    clip_->player.play();
+    if (player_)
+        player_->play();
 }
 
 void QtMediaPlayer::stop()
 {
-    if (!clip_)
-        return;
-    // Pausing keeps the position and the last frame; the next play goes on
-    // from there, as a stopped clip does.
-    if (clip_->player.playbackState() == QMediaPlayer::PlayingState)
-        clip_->player.pause();
+    if (player_)
+        player_->stop();
+}
+
+QtMediaFactory::QtMediaFactory()
+    : modulePath_(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("velkclip")))
+{
+}
+
+void QtMediaFactory::prepare()
+{
+    std::shared_future<clip::CreateFunction> &load_ = loading(modulePath_);
+    if (!load_.valid())
+        load_ = std::async(std::launch::async, load, modulePath_).share();
 }
 
 std::unique_ptr<MediaPlayer> QtMediaFactory::create()
 {
-    return std::make_unique<QtMediaPlayer>();
+    return std::make_unique<QtMediaPlayer>(modulePath_);
 }
 
 } // namespace tk

@@ -1,19 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Video clips on Qt Multimedia: one QMediaPlayer per open clip, its frames
-// painted by a small child widget of the display window that covers the
-// display rectangle.
+// Video clips. The player itself lives in the clip module (velkclip, on
+// FFmpeg's libraries), which is loaded when the first clip opens: a game that
+// shows no clip never maps those libraries. What stays in the program is a thin
+// player that keeps the file name and loads the module on open.
 
 #include "toolkit/services.h"
 
 #include <QPointer>
-#include <QWidget>
 #include <QRect>
+#include <QWidget>
 #include <QString>
 
 #include <memory>
 
 namespace tk {
+
+namespace clip {
+class Player;
+}
 
 // The texts of a failed open, as the error box shows them.
 namespace mediatext {
@@ -33,35 +38,39 @@ inline const QString unknown = QStringLiteral("Unbekannter Fehlercode");
 
 class QtMediaPlayer final : public MediaPlayer {
 public:
-    // How long open() waits for the back end to load a clip.
-    static constexpr int openTimeoutMs = 5000;
-
-    QtMediaPlayer();
+    // modulePath: the clip module's file, with or without its suffix.
+    explicit QtMediaPlayer(QString modulePath);
     ~QtMediaPlayer() override;
 
     void setFileName(const QString &name) override { fileName_ = name; }
     QString fileName() const override { return fileName_; }
     void open() override;
-    bool isOpen() const override { return clip_ != nullptr; }
+    bool isOpen() const override;
     void setDisplay(QWidget *window) override;
     void setDisplayRect(const QRect &rect) override;
     void play() override;
     void stop() override;
 
 private:
-    struct Clip;
-    void close();
-    void placeView();
-
+    QString modulePath_;
     QString fileName_;
     QPointer<QWidget> display_;
     QRect rect_;
-    std::unique_ptr<Clip> clip_;
+    std::unique_ptr<clip::Player> player_; // made at the first open
 };
 
 class QtMediaFactory final : public MediaFactory {
 public:
+    // The module beside the program: where the build puts it and where it is
+    // installed.
+    QtMediaFactory();
+    explicit QtMediaFactory(QString modulePath) : modulePath_(std::move(modulePath)) {}
     std::unique_ptr<MediaPlayer> create() override;
+    // Loads the module on a thread of its own.
+    void prepare() override;
+
+private:
+    QString modulePath_;
 };
 
 } // namespace tk

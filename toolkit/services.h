@@ -87,6 +87,8 @@ class MediaFactory {
 public:
     virtual ~MediaFactory() = default;
     virtual std::unique_ptr<MediaPlayer> create() = 0;
+    // A clip will be opened soon: get ready for it without blocking.
+    virtual void prepare() {}
 };
 
 // WAV playback by relative file name. A missing or unplayable file, or no

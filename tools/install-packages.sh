@@ -4,8 +4,8 @@
 # with, plus any packages named as arguments; only what is missing.
 set -eu
 
-packages="cmake g++ make qt6-base-dev qt6-multimedia-dev qt6-qpa-plugins \
-  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav \
+packages="cmake g++ make pkg-config qt6-base-dev qt6-multimedia-dev \
+  libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev \
   fonts-dejavu-core fonts-liberation2 qt6-translations-l10n xauth desktop-file-utils appstream dpkg-dev lintian $*"
 missing=""
 for p in $packages; do

@@ -4,17 +4,23 @@
 // key and pointer events), and measures:
 //   - start-up: process start to the first window mapped, and the CPU time
 //     spent until then;
-//   - resident memory on the settings window, on level 1 and while 1.avi plays;
+//   - resident memory on the settings window, on level 1 and while 1.avi plays,
+//     and whether an OpenGL or LLVM library is mapped then that the bare Qt
+//     window does not map;
 //   - CPU while idle on the settings window and on level 1;
 //   - CPU while 1.avi plays;
-//   - Enter released in the answer box to the answer box mapped.
+//   - Enter released in the answer box to the answer box mapped;
+//   - Enter in the password box to the cut-scene's first frame, and closing a
+//     playing cut-scene to the next level mapped;
+//   - the peak resident memory over a game through two cut-scenes to level 3.
 // Every figure is the median over the runs. Prints a table and exits 0 when
 // every figure meets its bar, 1 when one misses it, 2 on a usage error.
 //
 // One clock for everything: CLOCK_MONOTONIC, read in this process when it
-// sends an event or receives one from the X server. CPU time is utime+stime
-// from /proc/<pid>/stat (all threads, ended ones included), memory is VmRSS
-// from /proc/<pid>/status.
+// sends an event or receives one from the X server. CPU time is the kernel's
+// run time of the process's threads (/proc/<pid>/task/*/schedstat, in
+// nanoseconds); memory is VmRSS (and VmHWM for the peak) from
+// /proc/<pid>/status.
 
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
@@ -68,77 +74,64 @@ struct Failed : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// utime + stime of the whole process, in ms. /proc/<pid>/stat counts in clock
-// ticks (10 ms), too coarse for a start-up of some tens of ms, so the running
-// threads' exact times from their schedstat are used when they account for it
-// all; a thread that has already ended is only in the ticks.
-struct Cpu {
-    double ticks = 0; // utime + stime, ms, in whole ticks
-    double exact = 0; // the running threads' schedstat, ms
-    bool exactOk() const;
-    double ms() const { return exactOk() ? exact : ticks; }
-};
-
-// Each of utime and stime is cut to whole ticks: the exact sum lies within two
-// ticks above; below, a thread that has ended is missing from it.
-bool Cpu::exactOk() const
-{
-    static const double tick = 1000.0 / sysconf(_SC_CLK_TCK);
-    return exact >= ticks && exact < ticks + 2 * tick;
-}
-
-// CPU spent between two samples, on one footing.
-double cpuBetween(const Cpu &a, const Cpu &b)
-{
-    return a.exactOk() && b.exactOk() ? b.exact - a.exact : b.ticks - a.ticks;
-}
-
-Cpu cpuSample(pid_t pid)
-{
-    const std::string dir = "/proc/" + std::to_string(pid);
-    std::ifstream in(dir + "/stat");
-    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const auto close = all.rfind(')');
-    if (close == std::string::npos)
-        throw Failed("process " + std::to_string(pid) + " is gone");
-    std::istringstream fields(all.substr(close + 2));
-    std::vector<std::string> f;
-    for (std::string s; fields >> s;)
-        f.push_back(s);
-    // After the command: state is field 3, utime 14, stime 15.
-    if (f.size() < 13)
-        throw Failed("unreadable /proc/pid/stat");
-    static const double tick = 1000.0 / sysconf(_SC_CLK_TCK);
-    const double ticks = (std::stod(f[11]) + std::stod(f[12])) * tick;
-
-    double exact = 0;
-    if (DIR *tasks = opendir((dir + "/task").c_str())) {
-        while (const dirent *t = readdir(tasks)) {
-            if (t->d_name[0] == '.')
-                continue;
-            std::ifstream sched(dir + "/task/" + t->d_name + "/schedstat");
-            double ns = 0;
-            if (sched >> ns)
-                exact += ns / 1e6;
-        }
-        closedir(tasks);
-    }
-    return Cpu{ticks, exact};
-}
-
+// The run time of the process's threads, in ms, from the kernel's per-thread
+// schedstat (nanoseconds). /proc/<pid>/stat counts in clock ticks (10 ms),
+// too coarse for a start-up of some tens of ms. A thread that has ended is no
+// longer counted: the game ends none before its windows are up, and the
+// figures taken over a stretch of time compare samples of living threads.
 double cpuMs(pid_t pid)
 {
-    return cpuSample(pid).ms();
+    const std::string dir = "/proc/" + std::to_string(pid) + "/task";
+    DIR *tasks = opendir(dir.c_str());
+    if (!tasks)
+        throw Failed("process " + std::to_string(pid) + " is gone");
+    double ms = 0;
+    while (const dirent *t = readdir(tasks)) {
+        if (t->d_name[0] == '.')
+            continue;
+        std::ifstream sched(dir + "/" + t->d_name + "/schedstat");
+        double ns = 0;
+        if (sched >> ns)
+            ms += ns / 1e6;
+    }
+    closedir(tasks);
+    return ms;
 }
 
-// VmRSS in MiB.
-double rssMiB(pid_t pid)
+// A field of /proc/<pid>/status in MiB: VmRSS, VmHWM.
+double statusMiB(pid_t pid, const char *field)
 {
     std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    const std::string key = std::string(field) + ":";
     for (std::string line; std::getline(in, line);)
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;
+        if (line.rfind(key, 0) == 0)
+            return std::stod(line.substr(key.size())) / 1024.0;
     throw Failed("process " + std::to_string(pid) + " is gone");
+}
+
+double rssMiB(pid_t pid)
+{
+    return statusMiB(pid, "VmRSS");
+}
+
+// The OpenGL and LLVM libraries the process has mapped, one name each.
+std::vector<std::string> glLibraries(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/maps");
+    std::vector<std::string> found;
+    for (std::string line; std::getline(in, line);) {
+        const auto slash = line.rfind('/');
+        if (slash == std::string::npos)
+            continue;
+        const std::string name = line.substr(slash + 1);
+        const bool gl = name.rfind("libGL", 0) == 0 || name.rfind("libEGL", 0) == 0
+            || name.rfind("libOpenGL", 0) == 0 || name.rfind("libLLVM", 0) == 0
+            || name.rfind("libgallium", 0) == 0 || name.find("_dri.so") != std::string::npos
+            || name.find("swrast") != std::string::npos;
+        if (gl && std::find(found.begin(), found.end(), name) == found.end())
+            found.push_back(name);
+    }
+    return found;
 }
 
 struct Child {
@@ -362,6 +355,21 @@ public:
         XSync(display_, False);
     }
 
+    // Clicks at a point of a window's content; returns when the release was sent.
+    double clickIn(Window w, int x, int y)
+    {
+        int rx = 0, ry = 0;
+        Window child;
+        XTranslateCoordinates(display_, w, root_, x, y, &rx, &ry, &child);
+        XTestFakeMotionEvent(display_, DefaultScreen(display_), rx, ry, CurrentTime);
+        XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+        XFlush(display_);
+        const double at = nowMs();
+        XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+        XSync(display_, False);
+        return at;
+    }
+
     // The colour of one pixel of a window's content, 0xRRGGBB.
     unsigned long pixel(Window w, int x, int y)
     {
@@ -439,13 +447,16 @@ void idleFigures(pid_t pid, const Options &o, const std::string &rssKey, const s
 {
     sleepMs(o.settleMs);
     f[rssKey] = rssMiB(pid);
-    const Cpu c0 = cpuSample(pid);
+    const double c0 = cpuMs(pid);
     const double t0 = nowMs();
     sleepMs(o.idleMs);
-    const Cpu c1 = cpuSample(pid);
+    const double c1 = cpuMs(pid);
     const double t1 = nowMs();
-    f[idleKey] = 100.0 * cpuBetween(c0, c1) / (t1 - t0);
+    f[idleKey] = 100.0 * (c1 - c0) / (t1 - t0);
 }
+
+// The floor's OpenGL libraries: what a bare Qt window maps anyway.
+std::vector<std::string> floorGl;
 
 Figures floorRun(X &x, const Options &o)
 {
@@ -457,6 +468,7 @@ Figures floorRun(X &x, const Options &o)
         f["start_cpu"] = cpuMs(c.pid);
         f["start_ms"] = m.atMs - c.startedMs;
         idleFigures(c.pid, o, "rss_settings", "idle_settings", f);
+        floorGl = glLibraries(c.pid);
     } catch (const Failed &e) {
         std::fprintf(stderr, "  floor: %s\n", e.what());
     }
@@ -473,6 +485,50 @@ constexpr Area kTask{0, 405, 128, 30};
 constexpr Area kGhost{216, 96, 78, 101};
 constexpr int kGaugeX = 36, kGaugeY = 145;
 constexpr unsigned long kGaugeBack = 0x808080;
+
+// A pixel of a cut-scene's picture: neither the window's dark ground nor the
+// black of a window not yet painted.
+bool framePixel(unsigned long p)
+{
+    return p != 0x2d2d2d && p != 0;
+}
+
+// Types the password into the box the button opens and waits for the clip
+// window and its first frame. The figure is Enter to the first frame, less
+// the level's hand-over timer.
+Mapped enterPassword(X &x, Window level, int buttonX, int buttonY, const std::string &password,
+                     const std::string &title, double handOverMs, const std::string &key, Figures &f)
+{
+    x.refocus(level, 200);
+    x.drain();
+    x.clickIn(level, buttonX, buttonY);
+    const Mapped ask = x.waitMap("Passwort", 3000);
+    x.refocus(ask.window, 200);
+    x.type(password);
+    x.drain();
+    x.key(XK_Return, true);
+    const double enter = nowMs();
+    x.key(XK_Return, false);
+    const Mapped clip = x.waitMap(title, 5000);
+    for (const double end = nowMs() + 5000;; sleepMs(0.5)) {
+        if (framePixel(x.pixel(clip.window, 110, 110)) || framePixel(x.pixel(clip.window, 60, 180))) {
+            f[key] = nowMs() - enter - handOverMs;
+            return clip;
+        }
+        if (nowMs() > end)
+            throw Failed("the cut-scene \"" + title + "\" shows no picture");
+    }
+}
+
+// Clicks a cut-scene's eject button and waits for the next level's window.
+Mapped closeClip(X &x, Window clip, int buttonX, int buttonY, const std::string &key, Figures &f)
+{
+    x.drain();
+    const double clicked = x.clickIn(clip, buttonX, buttonY);
+    const Mapped next = x.waitMap("", 5000, "velk");
+    f[key] = next.atMs - clicked;
+    return next;
+}
 
 Figures gameRun(X &x, const Options &o)
 {
@@ -537,29 +593,44 @@ Figures gameRun(X &x, const Options &o)
             f["fehler_ms"] = wrong[wrong.size() / 2];
         }
 
-        // The password of level 2 leads to the first next-level clip.
+        // The password of level 2 leads to the first next-level clip, 200 ms
+        // later (level 1's hand-over timer).
         stage = "password and clip";
-        x.drain();
-        x.click(376, 360);
-        const Mapped ask = x.waitMap("Passwort", 3000);
-        x.refocus(ask.window, 200);
-        x.type("rote Laterne");
-        x.drain();
-        x.tap(XK_Return);
-        const Mapped clip = x.waitMap("Nächste Level.", 5000);
+        const Mapped clip = enterPassword(x, level1.window, 344 + 32, 352 + 8, "rote Laterne", "Nächste Level.",
+                                          200, "clip1_first_ms", f);
         sleepMs(300);
-        const Cpu c0 = cpuSample(c.pid);
+        const double c0 = cpuMs(c.pid);
         const double t0 = nowMs();
         const uint64_t d0 = x.digest(clip.window);
         sleepMs(o.clipMs / 3);
         const uint64_t d1 = x.digest(clip.window);
         sleepMs(std::max(0.0, t0 + o.clipMs - nowMs()));
-        const Cpu c1 = cpuSample(c.pid);
+        const double c1 = cpuMs(c.pid);
         const double t1 = nowMs();
         f["rss_clip"] = rssMiB(c.pid);
         if (d0 == d1)
             throw Failed("the clip window's picture does not change: 1.avi is not playing");
-        f["cpu_clip"] = 100.0 * cpuBetween(c0, c1) / (t1 - t0);
+        f["cpu_clip"] = 100.0 * (c1 - c0) / (t1 - t0);
+        std::string extra;
+        for (const std::string &name : glLibraries(c.pid))
+            if (std::find(floorGl.begin(), floorGl.end(), name) == floorGl.end())
+                extra += " " + name;
+        f["gl_clip"] = extra.empty() ? 0 : 1;
+        if (!extra.empty())
+            std::fprintf(stderr, "  game: mapped while 1.avi plays, beyond the bare window:%s\n", extra.c_str());
+
+        // Its eject button, while the clip still plays, leads to level 2.
+        stage = "closing the clip";
+        const Mapped level2 = closeClip(x, clip.window, 232 + 12, 208 + 11, "close1_ms", f);
+
+        // Level 2's password: the second clip (100 ms hand-over), closed in turn.
+        stage = "level 2 and the second clip";
+        const Mapped clip2 = enterPassword(x, level2.window, 408 + 32, 224 + 8, "Kerzen am Fels", "Nächster Level",
+                                           100, "clip2_first_ms", f);
+        sleepMs(o.clipMs);
+        closeClip(x, clip2.window, 232 + 12, 208 + 11, "close2_ms", f);
+        sleepMs(o.settleMs);
+        f["rss_peak"] = statusMiB(c.pid, "VmHWM");
     } catch (const Failed &e) {
         std::fprintf(stderr, "  game (%s): %s\n", stage, e.what());
     }
@@ -587,7 +658,9 @@ std::vector<double> column(const std::vector<Figures> &runs, const std::string &
     return v;
 }
 
-enum class Bar { Info, TimesFloor, Under };
+// TimesFloor compares with the floor's figure, TimesOwn with another of the
+// game's own figures (ref).
+enum class Bar { Info, TimesFloor, TimesOwn, Under };
 
 struct Row {
     const char *key;
@@ -596,6 +669,8 @@ struct Row {
     Bar bar;
     double limit;
     bool hasFloor;
+    const char *ref = nullptr; // TimesOwn: the game's figure it is compared with
+    bool worst = false;        // the worst run counts, not the median
 };
 
 const Row kRows[] = {
@@ -603,13 +678,21 @@ const Row kRows[] = {
     {"start_cpu", "CPU time until then", "ms", Bar::TimesFloor, 2.0, true},
     {"rss_settings", "memory, settings window shown", "MiB", Bar::TimesFloor, 1.5, true},
     {"rss_level1", "memory, level 1 shown", "MiB", Bar::Info, 0, true},
-    {"rss_clip", "memory, 1.avi playing", "MiB", Bar::Info, 0, true},
+    {"rss_clip", "memory, 1.avi playing, against the settings window", "MiB", Bar::TimesOwn, 1.8, false,
+     "rss_settings"},
+    {"gl_clip", "OpenGL/LLVM library mapped beyond the floor's, 1.avi playing", "runs", Bar::Under, 0.5, false,
+     nullptr, true},
+    {"rss_peak", "peak memory, settings to level 3 through two clips", "MiB", Bar::TimesFloor, 2.3, true},
     {"idle_settings", "CPU idle 10 s, settings window", "%", Bar::Under, 0.5, true},
     {"idle_level1", "CPU idle 10 s, level 1", "%", Bar::Under, 0.5, true},
-    {"cpu_clip", "CPU while 1.avi plays", "%", Bar::Under, 15.0, false},
+    {"cpu_clip", "CPU while 1.avi plays", "%", Bar::Under, 5.0, false},
     {"richtig_ms", "Enter released to \"Richtig\" box", "ms", Bar::Under, 50.0, false},
     {"fehler_ms", "Enter released to \"Fehler!\" box", "ms", Bar::Under, 50.0, false},
     {"level1_ms", "Enter on settings to level 1 mapped", "ms", Bar::Info, 0, false},
+    {"clip1_first_ms", "password to 1.avi's first frame, less Go's 200 ms", "ms", Bar::Under, 50.0, false},
+    {"close1_ms", "closing 1.avi while it plays to level 2 mapped", "ms", Bar::Under, 20.0, false},
+    {"clip2_first_ms", "password to 3.avi's first frame, less Go's 100 ms", "ms", Bar::Info, 0, false},
+    {"close2_ms", "closing 3.avi to level 3 mapped", "ms", Bar::Info, 0, false},
 };
 
 std::string number(double v)
@@ -636,7 +719,7 @@ std::string floorKey(const std::string &key)
 {
     if (key == "idle_level1")
         return "idle_settings";
-    if (key == "rss_level1" || key == "rss_clip")
+    if (key == "rss_level1" || key == "rss_peak")
         return "rss_settings";
     return key;
 }
@@ -647,13 +730,18 @@ bool report(const std::vector<Figures> &game, const std::vector<Figures> &floor,
     bool all = true;
     for (const Row &r : kRows) {
         const auto g = column(game, r.key);
-        const double gm = median(g);
-        const double fm = r.hasFloor ? median(column(floor, floorKey(r.key))) : NAN;
+        const double gm = r.worst ? (g.empty() ? NAN : *std::max_element(g.begin(), g.end())) : median(g);
+        const double fm = r.hasFloor ? median(column(floor, floorKey(r.key)))
+            : r.ref                  ? median(column(game, r.ref))
+                                     : NAN;
         const double ratio = fm > 0 ? gm / fm : NAN;
         std::string bar = "-", ok = "-";
         bool pass = true;
         if (r.bar == Bar::TimesFloor) {
             bar = "<= " + number(r.limit) + " x floor";
+            pass = !std::isnan(ratio) && ratio <= r.limit;
+        } else if (r.bar == Bar::TimesOwn) {
+            bar = "<= " + number(r.limit) + " x " + r.ref;
             pass = !std::isnan(ratio) && ratio <= r.limit;
         } else if (r.bar == Bar::Under) {
             bar = "< " + number(r.limit) + " " + r.unit;
@@ -670,16 +758,20 @@ bool report(const std::vector<Figures> &game, const std::vector<Figures> &floor,
         if (static_cast<int>(g.size()) < runs)
             label += " [" + std::to_string(g.size()) + "/" + std::to_string(runs) + " runs]";
         std::printf("| %s | %s | %s | %s | %s | %s |\n", label.c_str(), number(gm).c_str(),
-                    r.hasFloor ? number(fm).c_str() : "-", ratioText(ratio).c_str(),
+                    r.hasFloor || r.ref ? number(fm).c_str() : "-", ratioText(ratio).c_str(),
                     bar.c_str(), ok.c_str());
     }
     std::printf("\nMedian of %d runs each; the floor is a bare Qt Widgets window of the settings\n"
-                "window's size. Its one window stands in for level 1 and the clip in the memory\n"
-                "and idle rows. Start-up runs from fork() to the MapNotify of the window; CPU\n"
-                "is the process's user+system time (all threads). \"Richtig\" is the first right\n"
+                "window's size. Its one window stands in for level 1 and the game's peak in the\n"
+                "memory and idle rows; the memory while 1.avi plays is set against the game's\n"
+                "own settings window (that column then holds the game's figure). Start-up runs\n"
+                "from fork() to the MapNotify of the window; CPU is the kernel's run time of\n"
+                "the process's threads (schedstat, ns). \"Richtig\" is the first right\n"
                 "answer found by answering 0, 1, 2, ... (a wrong answer keeps the task);\n"
                 "\"Fehler!\" is the median over the wrong answers of a run. Latencies run from\n"
-                "the X test key release to the MapNotify of the box, both on one clock here.\n",
+                "the X test key release to the MapNotify of the box, both on one clock here;\n"
+                "a first frame is the first pixel of the clip's picture read back from the X\n"
+                "server. Game and floor runs alternate which goes first.\n",
                 runs);
     return all;
 }
@@ -735,13 +827,19 @@ int main(int argc, char **argv)
     try {
         X x;
         std::vector<Figures> game, floor;
-        // Side by side: each run starts the floor, then the game, so a slow
-        // stretch of the machine falls on both.
+        // Side by side, taking turns at going first, so a slow stretch of
+        // the machine falls on both alike. The floor goes first in the first
+        // run: the game's mapped libraries are set against the floor's.
         for (int run = 1; run <= o.runs; ++run) {
-            floor.push_back(floorRun(x, o));
-            printRun("floor", run, floor.back());
-            game.push_back(gameRun(x, o));
-            printRun("game ", run, game.back());
+            for (int turn = 0; turn < 2; ++turn) {
+                if ((run + turn) % 2 == 1) {
+                    floor.push_back(floorRun(x, o));
+                    printRun("floor", run, floor.back());
+                } else {
+                    game.push_back(gameRun(x, o));
+                    printRun("game ", run, game.back());
+                }
+            }
         }
         return report(game, floor, o.runs) ? 0 : 1;
     } catch (const Failed &e) {

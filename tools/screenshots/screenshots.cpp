@@ -166,7 +166,7 @@ void run(Camera &camera)
 {
     fake::Timers timers;
     Boxes boxes(camera);
-    tk::QtMediaFactory media;
+    tk::QtMediaFactory media(QStringLiteral(VELK_CLIP_MODULE));
     fake::Sound sound;
     fake::Clock clock;
     clock.follow = &timers;

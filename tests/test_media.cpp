@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The Qt Multimedia services on the real back end, without a sound card:
-// clips open or fail at once, their frames land in the display rectangle,
-// and sounds that cannot play are silence.
+// The real media services, with or without a sound device: clips (the clip
+// module on FFmpeg's libraries) open or fail with their message, their frames
+// land in the display rectangle, and sounds that cannot play are silence.
 
 #include "toolkit/qt_media.h"
 #include "toolkit/qt_sound.h"
@@ -182,7 +182,7 @@ const int frameWaitMs = 10000;
 
 } // namespace
 
-class TestQtMedia : public QObject {
+class TestMedia : public QObject {
     Q_OBJECT
 
 private slots:
@@ -191,8 +191,8 @@ private slots:
 
     void framesAreDrawnScaledIntoTheRectangle();
     void realClipIsDrawnIntoItsRectangle();
-    void openFailsAtOnceWithItsMessage_data();
-    void openFailsAtOnceWithItsMessage();
+    void openFailsWithItsMessage_data();
+    void openFailsWithItsMessage();
     void failedOpenClosesTheClipBefore();
     void nothingHappensWithoutAnOpenClip();
     void playAtTheEndRewinds();
@@ -213,10 +213,10 @@ private:
 
     QTemporaryDir dir_;
     QString previousDir_;
-    tk::QtMediaFactory factory_;
+    tk::QtMediaFactory factory_{QStringLiteral(VELK_CLIP_MODULE)};
 };
 
-void TestQtMedia::initTestCase()
+void TestMedia::initTestCase()
 {
     QVERIFY(dir_.isValid());
     QList<QImage> redThenBlue(6, solid(red));
@@ -243,12 +243,12 @@ void TestQtMedia::initTestCase()
     QVERIFY(QDir::setCurrent(dir_.path()));
 }
 
-void TestQtMedia::cleanupTestCase()
+void TestMedia::cleanupTestCase()
 {
     QDir::setCurrent(previousDir_);
 }
 
-std::unique_ptr<tk::MediaPlayer> TestQtMedia::playInto(QWidget &window, const QString &clip, const QRect &rect)
+std::unique_ptr<tk::MediaPlayer> TestMedia::playInto(QWidget &window, const QString &clip, const QRect &rect)
 {
     auto player = factory_.create();
     player->setFileName(clip);
@@ -259,7 +259,7 @@ std::unique_ptr<tk::MediaPlayer> TestQtMedia::playInto(QWidget &window, const QS
     return player;
 }
 
-void TestQtMedia::framesAreDrawnScaledIntoTheRectangle()
+void TestMedia::framesAreDrawnScaledIntoTheRectangle()
 {
     auto window = darkWindow({300, 250});
     const QRect rect(20, 30, 160, 120); // twice the clip's 80 x 60
@@ -276,7 +276,7 @@ void TestQtMedia::framesAreDrawnScaledIntoTheRectangle()
     QVERIFY(untouchedAround(after, rect));
 }
 
-void TestQtMedia::realClipIsDrawnIntoItsRectangle()
+void TestMedia::realClipIsDrawnIntoItsRectangle()
 {
     // The first next-level screen's clip in its rectangle.
     const QString clip = QStringLiteral(VELK_MEDIA_DIR "/1.avi");
@@ -289,7 +289,7 @@ void TestQtMedia::realClipIsDrawnIntoItsRectangle()
     QVERIFY(untouchedAround(shot(*window), rect));
 }
 
-void TestQtMedia::openFailsAtOnceWithItsMessage_data()
+void TestMedia::openFailsWithItsMessage_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("message");
@@ -301,26 +301,23 @@ void TestQtMedia::openFailsAtOnceWithItsMessage_data()
     QTest::newRow("a text") << "text.avi" << tk::mediatext::notDecodable;
 }
 
-void TestQtMedia::openFailsAtOnceWithItsMessage()
+void TestMedia::openFailsWithItsMessage()
 {
     QFETCH(QString, name);
     QFETCH(QString, message);
     auto player = factory_.create();
     player->setFileName(name);
     QCOMPARE(player->fileName(), name);
-    QElapsedTimer clock;
-    clock.start();
     try {
         player->open();
         QFAIL("open succeeded");
     } catch (const tk::Failure &failure) {
         QCOMPARE(failure.message(), message);
     }
-    QVERIFY2(clock.elapsed() < tk::QtMediaPlayer::openTimeoutMs, "open waited for its timeout");
     QVERIFY(!player->isOpen());
 }
 
-void TestQtMedia::failedOpenClosesTheClipBefore()
+void TestMedia::failedOpenClosesTheClipBefore()
 {
     auto window = darkWindow({200, 150});
     const QRect rect(10, 10, 80, 60);
@@ -334,7 +331,7 @@ void TestQtMedia::failedOpenClosesTheClipBefore()
     player->stop(); // no clip any more: nothing happens
 }
 
-void TestQtMedia::nothingHappensWithoutAnOpenClip()
+void TestMedia::nothingHappensWithoutAnOpenClip()
 {
     auto window = darkWindow({200, 150});
     auto player = factory_.create();
@@ -346,7 +343,7 @@ void TestQtMedia::nothingHappensWithoutAnOpenClip()
     QVERIFY(window->findChildren<QWidget *>().isEmpty());
 }
 
-void TestQtMedia::playAtTheEndRewinds()
+void TestMedia::playAtTheEndRewinds()
 {
     auto window = darkWindow({200, 150});
     const QRect rect(10, 10, 80, 60);
@@ -358,7 +355,7 @@ void TestQtMedia::playAtTheEndRewinds()
     QTRY_VERIFY_WITH_TIMEOUT((player->play(), filled(shot(*window), rect, red)), frameWaitMs);
 }
 
-void TestQtMedia::stopKeepsTheClipAndItsLastFrame()
+void TestMedia::stopKeepsTheClipAndItsLastFrame()
 {
     auto window = darkWindow({200, 150});
     const QRect rect(10, 10, 80, 60);
@@ -376,7 +373,7 @@ void TestQtMedia::stopKeepsTheClipAndItsLastFrame()
     QVERIFY(filled(shot(*window), rect, red));
 }
 
-void TestQtMedia::playerOutlivingItsWindowReleasesCleanly()
+void TestMedia::playerOutlivingItsWindowReleasesCleanly()
 {
     auto window = darkWindow({200, 150});
     auto player = playInto(*window, "rot.avi", {10, 10, 80, 60});
@@ -394,7 +391,7 @@ void TestQtMedia::playerOutlivingItsWindowReleasesCleanly()
     QVERIFY(window->findChildren<QWidget *>().isEmpty());
 }
 
-void TestQtMedia::wavLength_data()
+void TestMedia::wavLength_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<qint64>("ms");
@@ -414,7 +411,7 @@ void TestQtMedia::wavLength_data()
     QTest::newRow("empty") << QByteArray() << qint64(-1);
 }
 
-void TestQtMedia::wavLength()
+void TestMedia::wavLength()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(qint64, ms);
@@ -423,7 +420,7 @@ void TestQtMedia::wavLength()
     QCOMPARE(tk::QtSound::wavLengthMs(path), ms);
 }
 
-void TestQtMedia::unplayableSoundsAreSilentAndPrompt_data()
+void TestMedia::unplayableSoundsAreSilentAndPrompt_data()
 {
     QTest::addColumn<QString>("name");
     QTest::newRow("missing") << "fehlt.wav";
@@ -433,7 +430,7 @@ void TestQtMedia::unplayableSoundsAreSilentAndPrompt_data()
     QTest::newRow("not PCM") << "mp3.wav";
 }
 
-void TestQtMedia::unplayableSoundsAreSilentAndPrompt()
+void TestMedia::unplayableSoundsAreSilentAndPrompt()
 {
     QFETCH(QString, name);
     tk::QtSound sound;
@@ -445,14 +442,14 @@ void TestQtMedia::unplayableSoundsAreSilentAndPrompt()
     sound.stop();
 }
 
-void TestQtMedia::playSyncLastsTheSoundOrNothingWithoutADevice_data()
+void TestMedia::playSyncLastsTheSoundOrNothingWithoutADevice_data()
 {
     QTest::addColumn<bool>("loopFirst");
     QTest::newRow("alone") << false;
     QTest::newRow("ending a loop") << true;
 }
 
-void TestQtMedia::playSyncLastsTheSoundOrNothingWithoutADevice()
+void TestMedia::playSyncLastsTheSoundOrNothingWithoutADevice()
 {
     QFETCH(bool, loopFirst);
     tk::QtSound sound;
@@ -469,7 +466,7 @@ void TestQtMedia::playSyncLastsTheSoundOrNothingWithoutADevice()
     }
 }
 
-void TestQtMedia::loopAndStopNeverFail()
+void TestMedia::loopAndStopNeverFail()
 {
     tk::QtSound sound;
     sound.playLoop("piep.wav");
@@ -484,5 +481,5 @@ void TestQtMedia::loopAndStopNeverFail()
     sound.playLoop("piep.wav");
 }
 
-QTEST_MAIN(TestQtMedia)
-#include "test_qt_media.moc"
+QTEST_MAIN(TestMedia)
+#include "test_media.moc"

@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// What the clip module (velkclip, loaded when the first clip opens) offers the
+// game: one clip player per window, created by a C entry point. Failures come
+// back as values, so no exception crosses the module's edge.
+
+#include <QRect>
+#include <QString>
+
+class QWidget;
+
+namespace tk::clip {
+
+enum class OpenResult { Opened, NotFound, NotReadable, NotDecodable, NoAnswer };
+
+class Player {
+public:
+    virtual ~Player() = default;
+    // Opens the file at an absolute path, closing any open clip first. Returns
+    // once the first picture is decoded, or with why the clip cannot play.
+    virtual OpenResult open(const QString &path) = 0;
+    virtual void close() = 0;
+    virtual bool isOpen() const = 0;
+    virtual void setDisplay(QWidget *window) = 0;
+    virtual void setDisplayRect(const QRect &rect) = 0;
+    virtual void play() = 0;
+    virtual void stop() = 0;
+};
+
+// extern "C" Player *velkCreateClipPlayer(); the caller owns the player.
+using CreateFunction = Player *(*)();
+inline constexpr char createSymbol[] = "velkCreateClipPlayer";
+
+} // namespace tk::clip
