@@ -14,7 +14,9 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("velk"));
+    // The application name becomes the windows' class under X11.
+    QApplication::setApplicationName(tk::kDesktopName);
+    QApplication::setDesktopFileName(tk::kDesktopName);
     QApplication::setWindowIcon(tk::gameIcon());
     QApplication::setQuitOnLastWindowClosed(false);
 

@@ -28,7 +28,6 @@ TForm2::TForm2(tk::Services &services, Forms &forms)
     Notiz1.Integer2 = 96;
     Notiz1.Byte1 = kGespenstAn;
 
-    setWindowTitle(QString());
     setFont(tk::sansFont());
     tk::setGround(this, kAqua);
     // Shown at the top left of the screen; the window refuses every change of

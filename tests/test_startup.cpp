@@ -20,8 +20,9 @@ private slots:
         QCOMPARE(f.visible(), QStringList{"Form1"});
         QVERIFY(f.forms().Form1->isMainWindow());
         const auto order = f.game.windows();
-        const QStringList captions = {"Einstellungen", "", "Nächste Level.", "", "Nächster Level",
-                                      "", "Gewonnen", "Verloren", "Form9"};
+        // The level windows have no caption of their own: they carry the game's title.
+        const QStringList captions = {"Einstellungen", "Die Velk!", "Nächste Level.", "Die Velk!",
+                                      "Nächster Level", "Die Velk!", "Gewonnen", "Verloren", "Form9"};
         for (size_t i = 0; i < order.size(); ++i) {
             QCOMPARE(order[i]->objectName(), QStringLiteral("Form%1").arg(i + 1));
             QCOMPARE(order[i]->windowTitle(), captions[int(i)]);

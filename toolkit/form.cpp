@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "toolkit/form.h"
 #include "toolkit/dispatcher.h"
+#include "toolkit/qt_platform.h"
 
 #include <QAbstractButton>
 #include <QCloseEvent>
@@ -10,6 +11,9 @@ namespace tk {
 Form::Form(Services &services) : services_(services)
 {
     setAttribute(Qt::WA_QuitOnClose, false);
+    // A window without a caption of its own carries the game's title in its
+    // title bar and task bar entry, not the program's file name.
+    setWindowTitle(kAppTitle);
 }
 
 void Form::dispatch(const std::function<void()> &handler) const

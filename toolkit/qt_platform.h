@@ -33,7 +33,11 @@ public:
     [[noreturn]] void endNow() override;
 };
 
-// The application title, on every box.
+// The application title, on every box and on every window without a caption.
 inline const QString kAppTitle = QStringLiteral("Die Velk!");
+// The name the desktop knows the game by: the desktop entry's file name, the
+// windows' class (WM_CLASS) and the entry's StartupWMClass, so that a task bar
+// groups the windows under the entry's icon and name.
+inline const QString kDesktopName = QStringLiteral("de.velk.Velk");
 
 } // namespace tk
