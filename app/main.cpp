@@ -28,7 +28,8 @@ int main(int argc, char *argv[])
     tk::LcgRandom random(clock);
     tk::QtProcess process;
     tk::Dispatcher dispatcher(dialogs);
-    tk::Services services{timers, dialogs, media, sound, random, process, dispatcher};
+    tk::QtDesktop desktop;
+    tk::Services services{timers, dialogs, media, sound, random, process, dispatcher, desktop};
 
     Game game(services);
     process.shutdown = [&game] { game.release(); };

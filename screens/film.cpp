@@ -21,8 +21,10 @@ const QString kFilm = QStringLiteral("1.avi");
 void filmFenster(tk::Form &window, const QString &caption, int outerWidth, int outerHeight)
 {
     window.setWindowTitle(caption);
-    // Narrow caption with only a close box; the frame stays sizable.
-    window.setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+    // A caption with only a close box; the frame stays sizable. An ordinary
+    // window, not a tool window, so that task bars list it and a child can
+    // get it back after minimising it.
+    window.setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                           | Qt::WindowCloseButtonHint);
     window.setFont(tk::sansFont());
     tk::setGround(&window, kDunkelgrau);

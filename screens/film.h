@@ -33,8 +33,9 @@ protected:
     Forms &forms_;
 };
 
-// What every clip window shares: a resizable tool window on dark grey with the
-// window font, its outer size as designed, centred on the screen.
+// What every clip window shares: a resizable window with only a close box, on
+// dark grey with the window font, the client area of the designed tool
+// window, centred on the screen.
 void filmFenster(tk::Form &window, const QString &caption, int outerWidth, int outerHeight);
 
 // The eject button that closes a clip window: the red glyph centred, no text,

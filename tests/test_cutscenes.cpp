@@ -152,7 +152,10 @@ private slots:
         Fixture f;
         const Szene s = szene(f, screen);
         QCOMPARE(s.form->windowTitle(), caption);
-        QVERIFY(s.form->windowFlags().testFlag(Qt::Tool));
+        // An ordinary window, which task bars list, with a close box only.
+        QCOMPARE(s.form->windowType(), Qt::Window);
+        QVERIFY(s.form->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+        QVERIFY(!s.form->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
         QCOMPARE(s.form->size(), tk::clientOfOuter(outer.width(), outer.height(), true));
         QVERIFY(s.form->minimumSize() != s.form->maximumSize()); // sizable
         QCOMPARE(s.button->geometry(), button);
@@ -391,6 +394,29 @@ private slots:
         QCOMPARE(f.visible(), QStringList{"Form4"});
         QCOMPARE(f.media.log.count("open 1.avi"), 1);
         QVERIFY(f.dialogs.texts() == QStringList{kPasswortFrage});
+    }
+
+    void firstClipNeverTakesTheFocusFromAnotherProgram()
+    {
+        // Level 1's hand-over shows the clip again every 200 ms. While another
+        // program has the focus, the clip is only raised: neither restored
+        // from the task bar (the window manager would focus it) nor activated.
+        Fixture f;
+        toFirstClip(f);
+        f.desktop.active = false;
+        f.desktop.log.clear();
+        f.advance(1000);
+        QCOMPARE(f.desktop.log, QStringList(5, QStringLiteral("raise Form3")));
+        // While the game has the focus, a minimised clip comes back at the
+        // next tick; it is not activated again.
+        f.desktop.active = true;
+        f.desktop.log.clear();
+        f.advance(200);
+        QCOMPARE(f.desktop.log, (QStringList{"restore Form3", "raise Form3"}));
+        // Level 2, shown anew when the clip closes, takes the focus.
+        f.desktop.log.clear();
+        f.forms().Form3->SpeedButton1->click();
+        QCOMPARE(f.desktop.log, (QStringList{"restore Form4", "raise Form4", "activate Form4"}));
     }
 
     void processEndStopsThePlayingClips()

@@ -6,6 +6,7 @@
 #include "toolkit/convert.h"
 #include "toolkit/dispatcher.h"
 #include "toolkit/form.h"
+#include "toolkit/qt_platform.h"
 #include "toolkit/timer.h"
 
 #include <QTest>
@@ -76,6 +77,44 @@ private slots:
         w.duringShow = [&] { w.Show(); };
         w.Show();
         QCOMPARE(log, QStringList{"show, visible=0"});
+        QVERIFY(w.isVisible());
+    }
+
+    void showTakesTheFocusOnlyWhileTheGameHasIt_data()
+    {
+        QTest::addColumn<bool>("gameActive");
+        QTest::addColumn<QStringList>("desktop");
+        QTest::newRow("the game has the focus")
+            << true << QStringList{"restore w", "raise w", "activate w", "restore w", "raise w"};
+        QTest::newRow("another program has it") << false << QStringList{"raise w", "raise w"};
+    }
+    void showTakesTheFocusOnlyWhileTheGameHasIt()
+    {
+        // Showing a window, and showing it again, raises it. Only while the
+        // game holds the focus is it restored if minimised, and only the
+        // first showing activates it.
+        QFETCH(bool, gameActive);
+        QFETCH(QStringList, desktop);
+        Services s;
+        s.desktop.active = gameActive;
+        QStringList log;
+        Window w(s.services, log);
+        w.setObjectName(QStringLiteral("w"));
+        w.Show();
+        w.Show();
+        QCOMPARE(s.desktop.log, desktop);
+        QCOMPARE(log.size(), 1);
+    }
+
+    void restoringBringsBackAMinimisedWindow()
+    {
+        QWidget w;
+        w.show();
+        w.setWindowState(Qt::WindowMinimized);
+        QVERIFY(w.isMinimized());
+        tk::QtDesktop desktop;
+        desktop.restore(&w);
+        QVERIFY(!w.isMinimized());
         QVERIFY(w.isVisible());
     }
 

@@ -34,7 +34,10 @@ void Form::Show()
     // raises the window instead of running FormShow again.
     if (showing_)
         return;
-    if (!isVisible()) {
+    // Whether the game has the focus is asked before the window changes it.
+    const bool active = services_.desktop.programActive();
+    const bool hidden = !isVisible();
+    if (hidden) {
         showing_ = true;
         // A failing show handler is reported and the window shows all the same.
         services_.dispatcher.run([this] { FormShow(); });
@@ -43,8 +46,15 @@ void Form::Show()
             return;
         show();
     }
-    raise();
-    activateWindow();
+    // The window goes above the game's others. The focus is the user's: only
+    // while the game has it does a minimised window come back (the window
+    // manager focuses it) and a newly shown one take it. Showing a window
+    // again never takes the focus from another program.
+    if (active)
+        services_.desktop.restore(this);
+    services_.desktop.raise(this);
+    if (hidden && active)
+        services_.desktop.activate(this);
 }
 
 void Form::Close()

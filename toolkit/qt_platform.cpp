@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QGuiApplication>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -72,6 +73,27 @@ QString QtDialogs::input(const QString &caption, const QString &prompt, const QS
     dialog.setCancelButtonText(QStringLiteral("Abbrechen"));
     dialog.setWindowModality(Qt::ApplicationModal);
     return dialog.exec() == QDialog::Accepted ? dialog.textValue() : defaultText;
+}
+
+bool QtDesktop::programActive() const
+{
+    return QGuiApplication::applicationState() == Qt::ApplicationActive;
+}
+
+void QtDesktop::restore(QWidget *window)
+{
+    if (window->isMinimized())
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+}
+
+void QtDesktop::raise(QWidget *window)
+{
+    window->raise();
+}
+
+void QtDesktop::activate(QWidget *window)
+{
+    window->activateWindow();
 }
 
 int SystemClock::msecsOfDay() const

@@ -18,6 +18,14 @@ public:
     void error(const QString &text) override;
 };
 
+class QtDesktop : public Desktop {
+public:
+    bool programActive() const override;
+    void restore(QWidget *window) override;
+    void raise(QWidget *window) override;
+    void activate(QWidget *window) override;
+};
+
 class SystemClock : public Clock {
 public:
     int msecsOfDay() const override;
