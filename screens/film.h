@@ -18,9 +18,9 @@ public:
     TForm3(tk::Services &services, Forms &forms);
 
     std::unique_ptr<tk::MediaPlayer> MediaPlayer1; // plays into this window; has no controls of its own
-    tk::Label *Label1;
+    tk::Label *Label1;               // the lead text
     tk::SpeedButton *SpeedButton1;
-    tk::Label *Label2;
+    tk::Label *Label2;               // the password, on a line of its own
 
     // The button is wired once, here; a derived window's own handler runs in
     // place of this one.

@@ -210,19 +210,25 @@ private slots:
         Fixture f;
         TForm3 *w = screen == 3 ? f.forms().Form3 : f.forms().Form5;
         QCOMPARE(w->Label1->text() + w->Label2->text(), "Passwort für nächste Level heißt: " + password);
-        QCOMPARE(w->Label1->pos(), QPoint(0, 216));
-        // One line: the password starts where the first part, blank included, ends.
-        QCOMPARE(w->Label2->pos(), QPoint(w->Label1->x() + w->Label1->width(), 216));
+        // Both lines lie below the clip's picture and inside the window; the
+        // password has a line of its own under the lead text, clear of the
+        // eject button.
+        const QRect bildRect(10, 10, 200, 200);
+        QCOMPARE(w->Label1->pos(), QPoint(0, bildRect.bottom() + 1));
+        QCOMPARE(w->Label2->x(), 0);
+        QVERIFY(w->Label2->y() > w->Label1->y());
+        QVERIFY(!w->Label2->geometry().intersects(w->SpeedButton1->geometry()));
+        QVERIFY(!w->Label1->geometry().intersects(w->SpeedButton1->geometry()));
         for (tk::Label *label : {w->Label1, w->Label2}) {
             QVERIFY(label->width() >= label->fontMetrics().horizontalAdvance(label->text()));
+            QVERIFY(w->rect().contains(label->geometry()));
             QCOMPARE(label->palette().color(QPalette::WindowText), QColor(255, 255, 0));
         }
-        // The whole password is seen as the label draws it, yellow on dark
-        // grey, even where it runs onto the button.
+        // The whole password is seen as the label draws it, yellow on dark grey.
+        w->Show();
         const QImage bild = w->grab().toImage();
         const QImage passwort = w->Label2->grab().toImage();
         const QRect r = w->Label2->geometry();
-        QVERIFY(r.right() < w->width());
         int gelb = 0;
         for (int y = 0; y < r.height(); ++y)
             for (int x = 0; x < r.width(); ++x) {

@@ -41,6 +41,9 @@ public:
     [[noreturn]] void endNow() override;
 };
 
+// How wide a window must be to show its whole caption in the title bar.
+int captionWidth(const QString &caption);
+
 // The application title, on every box and on every window without a caption.
 inline const QString kAppTitle = QStringLiteral("Die Velk!");
 // The name the desktop knows the game by: the desktop entry's file name, the
