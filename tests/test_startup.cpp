@@ -5,6 +5,8 @@
 #include "screens/velk.h"
 #include "screens/velkh.h"
 #include "tests/support/fixture.h"
+#include "toolkit/frame.h"
+#include "toolkit/widgets.h"
 
 #include <QApplication>
 #include <QTest>
@@ -28,6 +30,20 @@ private slots:
             QCOMPARE(order[i]->windowTitle(), captions[int(i)]);
         }
         QCOMPARE(f.timers.running(), 0);
+    }
+
+    void emptyFormTakesItsLayout()
+    {
+        // Never shown, but laid out as the others: position, outer size,
+        // the button face and the window font.
+        Fixture f;
+        const QWidget *form9 = f.game.windows()[8];
+        QCOMPARE(form9->pos(), QPoint(82, 93));
+        QCOMPARE(form9->size(), tk::clientOfOuter(435, 300));
+        QCOMPARE(form9->palette().color(QPalette::Window), form9->palette().color(QPalette::Button));
+        QVERIFY(form9->autoFillBackground());
+        QCOMPARE(form9->font(), tk::sansFont());
+        QVERIFY(!form9->isVisible());
     }
 
     void settingsRecordStartsAtSchwer()
