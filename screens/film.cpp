@@ -41,9 +41,9 @@ void filmFenster(tk::Form &window, const QString &caption, int outerWidth, int o
 tk::SpeedButton *auswurfKnopf(tk::Form &window, const QRect &place, const QString &name)
 {
     auto *button = new tk::SpeedButton(&window);
-    const QPixmap glyph = tk::loadPicture(QStringLiteral(":/assets/eject.xpm"), true);
-    button->setIcon(glyph);
-    button->setIconSize(glyph.size());
+    const QString glyph = QStringLiteral(":/assets/eject.xpm");
+    button->setIcon(tk::glyphIcon(glyph, true));
+    button->setIconSize(tk::loadPicture(glyph, true).size());
     button->setGeometry(place);
     button->setAccessibleName(name);
     return button;
