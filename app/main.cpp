@@ -19,7 +19,9 @@ int main(int argc, char *argv[])
         return *answered;
 
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("velk"));
+    // The application name becomes the windows' class under X11.
+    QApplication::setApplicationName(tk::kDesktopName);
+    QApplication::setDesktopFileName(tk::kDesktopName);
     QApplication::setWindowIcon(tk::gameIcon());
     QApplication::setQuitOnLastWindowClosed(false);
     // Qt's own texts, such as the answer box's context menu, in German.
@@ -33,7 +35,8 @@ int main(int argc, char *argv[])
     tk::LcgRandom random(clock);
     tk::QtProcess process;
     tk::Dispatcher dispatcher(dialogs);
-    tk::Services services{timers, dialogs, media, sound, random, process, dispatcher};
+    tk::QtDesktop desktop;
+    tk::Services services{timers, dialogs, media, sound, random, process, dispatcher, desktop};
 
     Game game(services);
     process.shutdown = [&game] { game.release(); };

@@ -15,14 +15,17 @@ namespace {
 const QColor kDunkelgrau(45, 45, 45);
 const QColor kGelb(255, 255, 0);
 const QString kFilm = QStringLiteral("1.avi");
+constexpr int kUnterDemBild = 210; // the first row below the clip's rectangle
 
 } // namespace
 
 void filmFenster(tk::Form &window, const QString &caption, int outerWidth, int outerHeight)
 {
     window.setWindowTitle(caption);
-    // Narrow caption with only a close box; the frame stays sizable.
-    window.setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+    // A caption with only a close box; the frame stays sizable. An ordinary
+    // window, not a tool window, so that task bars list it and a child can
+    // get it back after minimising it.
+    window.setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                           | Qt::WindowCloseButtonHint);
     window.setFont(tk::sansFont());
     tk::setGround(&window, kDunkelgrau);
@@ -38,9 +41,9 @@ void filmFenster(tk::Form &window, const QString &caption, int outerWidth, int o
 tk::SpeedButton *auswurfKnopf(tk::Form &window, const QRect &place, const QString &name)
 {
     auto *button = new tk::SpeedButton(&window);
-    const QPixmap glyph = tk::loadPicture(QStringLiteral(":/assets/eject.xpm"), true);
-    button->setIcon(glyph);
-    button->setIconSize(glyph.size());
+    const QString glyph = QStringLiteral(":/assets/eject.xpm");
+    button->setIcon(tk::glyphIcon(glyph, true));
+    button->setIconSize(tk::loadPicture(glyph, true).size());
     button->setGeometry(place);
     button->setAccessibleName(name);
     // Escape closes the window as the button does.
@@ -50,8 +53,8 @@ tk::SpeedButton *auswurfKnopf(tk::Form &window, const QRect &place, const QStrin
 
 void passeAn(tk::Label *label)
 {
-    // The label paints the window's ground behind its text, so the password
-    // stays readable where its end runs onto the button.
+    // The label paints the window's ground behind its text, so nothing of
+    // the window shows through the password.
     label->setAutoFillBackground(true);
     const QFontMetrics metrics(label->font());
     label->resize(metrics.horizontalAdvance(label->text()), metrics.height());
@@ -71,19 +74,21 @@ TForm3::TForm3(tk::Services &services, Forms &forms)
 {
     filmFenster(*this, QStringLiteral("Nächste Level."), 265, 260);
 
+    // The password is the one line a child must read. Beside the lead text
+    // it would run under the eject button, so it takes a line of its own
+    // below it, left of the button; both lines lie under the picture.
     Label1 = new tk::Label(QStringLiteral("Passwort für nächste Level heißt: "), this);
     tk::setTextColour(Label1, kGelb);
-    Label1->move(0, 216);
+    Label1->move(0, kUnterDemBild);
     passeAn(Label1);
 
     SpeedButton1 = auswurfKnopf(*this, {232, 208, 25, 22}, QStringLiteral("Weiter"));
     onClick(SpeedButton1, [this] { SpeedButton1Click(); });
 
-    // The password continues Label1's line and lies above the button.
     Label2 = new tk::Label(kPasswortLevel2, this);
     tk::setTextColour(Label2, kGelb);
-    Label2->move(Label1->geometry().right() + 1, 216);
     passeAn(Label2);
+    Label2->move(0, std::min(Label1->geometry().bottom() + 1, height() - Label2->height()));
 }
 
 void TForm3::FormShow()

@@ -18,9 +18,9 @@ public:
     TForm3(tk::Services &services, Forms &forms);
 
     std::unique_ptr<tk::MediaPlayer> MediaPlayer1; // plays into this window; has no controls of its own
-    tk::Label *Label1;
+    tk::Label *Label1;               // the lead text
     tk::SpeedButton *SpeedButton1;
-    tk::Label *Label2;
+    tk::Label *Label2;               // the password, on a line of its own
 
     // The button is wired once, here; a derived window's own handler runs in
     // place of this one.
@@ -33,8 +33,9 @@ protected:
     Forms &forms_;
 };
 
-// What every clip window shares: a resizable tool window on dark grey with the
-// window font, its outer size as designed, centred on the screen.
+// What every clip window shares: a resizable window with only a close box, on
+// dark grey with the window font, the client area of the designed tool
+// window, centred on the screen.
 void filmFenster(tk::Form &window, const QString &caption, int outerWidth, int outerHeight);
 
 // The eject button that closes a clip window: the red glyph centred, no text.

@@ -51,7 +51,6 @@ TForm4::TForm4(tk::Services &services, Forms &forms)
     , aussenHoehe([this] { return plattformAussenHoehe(); })
     , forms_(forms)
 {
-    setWindowTitle(QString());
     setFont(tk::sansFont());
     // The button face of the platform, as on the other screens; the foothold
     // is filled with it too.

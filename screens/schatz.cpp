@@ -37,7 +37,6 @@ TForm6::TForm6(tk::Services &services, Forms &forms)
     , Go(services, 2, [this] { GoTimer(); })
     , forms_(forms)
 {
-    setWindowTitle(QString());
     setFont(tk::sansFont());
     tk::setGround(this, palette().color(QPalette::Button));
     move(0, 5);

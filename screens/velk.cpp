@@ -9,14 +9,18 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <algorithm>
+
 namespace {
 
 const QColor kOcker(124, 85, 3);
 const QColor kOliv(128, 128, 0);
+constexpr int kRand = 6; // room between controls that must not touch
 
 QPushButton *glyphButton(QWidget *parent, const QString &caption, const QString &glyph, QRect place)
 {
-    auto *button = new QPushButton(QIcon(tk::loadPicture(glyph, false)), caption, parent);
+    auto *button = new QPushButton(tk::glyphIcon(glyph, false), caption, parent);
+    button->setIconSize(tk::loadPicture(glyph, false).size());
     button->setGeometry(place);
     button->setFont(tk::sansFont());
     tk::setTextColour(button, kOliv);
@@ -40,7 +44,10 @@ TForm1::TForm1(tk::Services &services, Forms &forms) : tk::Form(services), forms
     setFont(tk::sansFont());
     tk::setGround(this, kOcker);
     move(192, 107);
-    resize(tk::clientOfOuter(360, 248));
+    // The designed outer size leaves the buttons no room below them with
+    // this desktop's frame; the client area keeps a margin under them.
+    const QSize client = tk::clientOfOuter(360, 248);
+    resize(client.width(), std::max(client.height(), 192 + 25 + kRand));
 
     Image1 = new tk::Picture(this);
     Image1->setGeometry(208, 8, 78, 101);
@@ -56,8 +63,6 @@ TForm1::TForm1(tk::Services &services, Forms &forms) : tk::Form(services), forms
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     Label3 = new tk::Label(QStringLiteral("Schwierigkeitsgrade:"), this);
-    Label3->move(8, 152);
-    Label3->adjustSize();
 
     BitBtn1 = glyphButton(this, QStringLiteral("OK"), QStringLiteral(":/assets/ok.xpm"), {56, 192, 81, 25});
     BitBtn1->setDefault(true);
@@ -68,6 +73,11 @@ TForm1::TForm1(tk::Services &services, Forms &forms) : tk::Form(services), forms
     RB2 = difficulty(this, QStringLiteral("schwer"), 100, {168, 152, 58, 17});
     RB3 = difficulty(this, QStringLiteral("Unmöglich"), 200, {232, 152, 113, 17});
     RB2->setChecked(true);
+
+    // The label ends a margin before the first radio button. Its text is
+    // wider at some scale factors (hinted glyphs), so it moves left for it.
+    Label3->adjustSize();
+    Label3->move(std::clamp(RB1->x() - kRand - Label3->width(), 0, 8), 152);
 
     setTabOrder(BitBtn1, BitBtn2);
     setTabOrder(BitBtn2, RB1);

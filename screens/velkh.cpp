@@ -28,7 +28,6 @@ TForm2::TForm2(tk::Services &services, Forms &forms)
     Notiz1.Integer2 = 96;
     Notiz1.Byte1 = kGespenstAn;
 
-    setWindowTitle(QString());
     setFont(tk::sansFont());
     tk::setGround(this, kAqua);
     // Shown at the top left of the screen; the window refuses every change of
@@ -44,10 +43,7 @@ TForm2::TForm2(tk::Services &services, Forms &forms)
     Los = new tk::Label(QStringLiteral("0 + 0 = 0"), this);
     Los->setFont(tk::monoFont(19, false, true));
     Los->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    // The longest task must show whole; the label grows to the left from its
-    // right edge, which meets the answer box.
-    const int breite = std::max(111, QFontMetrics(Los->font()).horizontalAdvance(QStringLiteral("000 - 000 =")) + 2);
-    Los->setGeometry(std::max(0, 16 + 111 - breite), 409, breite, 23);
+    Los->setGeometry(16, 409, 111, 23);
 
     Image2 = new tk::Picture(this);
     Image2->setGeometry(216, 96, 78, 101);
@@ -90,7 +86,18 @@ void TForm2::FormShow()
     bereichA_ = Notiz1.Integer1;
     bereichB_ = Notiz1.Integer2;
     Pun->setMaximum(bereichA_ >> 1);
+    passeLosAn();
     Rechnen();
+}
+
+void TForm2::passeLosAn()
+{
+    // The longest task of the chosen ranges must show whole. Where it does
+    // not fit the designed width, the label grows to the left from its right
+    // edge, which meets the answer box; otherwise it keeps its designed place.
+    const QString laengste = QStringLiteral("%1 - %2 =").arg(std::max(0, bereichA_ - 1)).arg(std::max(0, bereichB_ - 1));
+    const int breite = std::max(111, QFontMetrics(Los->font()).horizontalAdvance(laengste) + 2);
+    Los->setGeometry(std::max(0, 16 + 111 - breite), 409, breite, 23);
 }
 
 void TForm2::Rechnen()

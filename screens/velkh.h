@@ -44,6 +44,9 @@ protected:
     void FormClose() override;
 
 private:
+    // Widens the task label as far as the longest task of the ranges needs.
+    void passeLosAn();
+
     Forms &forms_;
     int bereichA_ = 0;  // range A, copied from Notiz1 when shown
     int bereichB_ = 0;  // range B

@@ -245,7 +245,8 @@ struct Play {
     fake::Random random{clock};
     fake::Process process;
     tk::Dispatcher dispatcher{dialogs};
-    tk::Services services{timers, dialogs, media, sound, random, process, dispatcher};
+    fake::Desktop desktop;
+    tk::Services services{timers, dialogs, media, sound, random, process, dispatcher, desktop};
     Game game{services};
 
     QStringList visible() const { return visibleWindows(game); }

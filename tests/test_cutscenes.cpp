@@ -138,8 +138,9 @@ private slots:
         QTest::addColumn<QSize>("outer");
         QTest::addColumn<QSize>("client");
         QTest::addColumn<QRect>("button");
-        // The layouts give the outer size; a tool window at 96 dpi has a
-        // 4-pixel frame on each side and a 17-pixel caption.
+        // The layouts give the outer size of a tool window at 96 dpi, with a
+        // 4-pixel frame on each side and a 17-pixel caption; the client area
+        // keeps that size under an ordinary window's frame.
         QTest::newRow("first next-level") << 3 << "Nächste Level." << QSize(265, 260) << QSize(257, 235) << QRect(232, 208, 25, 22);
         QTest::newRow("second next-level") << 5 << "Nächster Level" << QSize(265, 260) << QSize(257, 235) << QRect(232, 208, 25, 22);
         QTest::newRow("won") << 7 << "Gewonnen" << QSize(357, 340) << QSize(349, 315) << QRect(5, 288, 340, 22);
@@ -155,7 +156,10 @@ private slots:
         Fixture f;
         const Szene s = szene(f, screen);
         QCOMPARE(s.form->windowTitle(), caption);
-        QVERIFY(s.form->windowFlags().testFlag(Qt::Tool));
+        // An ordinary window, which task bars list, with a close box only.
+        QCOMPARE(s.form->windowType(), Qt::Window);
+        QVERIFY(s.form->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+        QVERIFY(!s.form->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
         QCOMPARE(s.form->size(), client);
         QVERIFY(s.form->minimumSize() != s.form->maximumSize()); // sizable
         QCOMPARE(s.button->geometry(), button);
@@ -210,19 +214,25 @@ private slots:
         Fixture f;
         TForm3 *w = screen == 3 ? f.forms().Form3 : f.forms().Form5;
         QCOMPARE(w->Label1->text() + w->Label2->text(), "Passwort für nächste Level heißt: " + password);
-        QCOMPARE(w->Label1->pos(), QPoint(0, 216));
-        // One line: the password starts where the first part, blank included, ends.
-        QCOMPARE(w->Label2->pos(), QPoint(w->Label1->x() + w->Label1->width(), 216));
+        // Both lines lie below the clip's picture and inside the window; the
+        // password has a line of its own under the lead text, clear of the
+        // eject button.
+        const QRect bildRect(10, 10, 200, 200);
+        QCOMPARE(w->Label1->pos(), QPoint(0, bildRect.bottom() + 1));
+        QCOMPARE(w->Label2->x(), 0);
+        QVERIFY(w->Label2->y() > w->Label1->y());
+        QVERIFY(!w->Label2->geometry().intersects(w->SpeedButton1->geometry()));
+        QVERIFY(!w->Label1->geometry().intersects(w->SpeedButton1->geometry()));
         for (tk::Label *label : {w->Label1, w->Label2}) {
             QVERIFY(label->width() >= label->fontMetrics().horizontalAdvance(label->text()));
+            QVERIFY(w->rect().contains(label->geometry()));
             QCOMPARE(label->palette().color(QPalette::WindowText), QColor(255, 255, 0));
         }
-        // The whole password is seen as the label draws it, yellow on dark
-        // grey, even where it runs onto the button.
+        // The whole password is seen as the label draws it, yellow on dark grey.
+        w->Show();
         const QImage bild = w->grab().toImage();
         const QImage passwort = w->Label2->grab().toImage();
         const QRect r = w->Label2->geometry();
-        QVERIFY(r.right() < w->width());
         int gelb = 0;
         for (int y = 0; y < r.height(); ++y)
             for (int x = 0; x < r.width(); ++x) {
@@ -394,6 +404,29 @@ private slots:
         QCOMPARE(f.visible(), QStringList{"Form4"});
         QCOMPARE(f.media.log.count("open 1.avi"), 1);
         QCOMPARE(f.dialogs.texts(), QStringList{kPasswortFrage});
+    }
+
+    void firstClipNeverTakesTheFocusFromAnotherProgram()
+    {
+        // Level 1's hand-over shows the clip again every 200 ms. While another
+        // program has the focus, the clip is only raised: neither restored
+        // from the task bar (the window manager would focus it) nor activated.
+        Fixture f;
+        toFirstClip(f);
+        f.desktop.active = false;
+        f.desktop.log.clear();
+        f.advance(1000);
+        QCOMPARE(f.desktop.log, QStringList(5, QStringLiteral("raise Form3")));
+        // While the game has the focus, a minimised clip comes back at the
+        // next tick; it is not activated again.
+        f.desktop.active = true;
+        f.desktop.log.clear();
+        f.advance(200);
+        QCOMPARE(f.desktop.log, (QStringList{"restore Form3", "raise Form3"}));
+        // Level 2, shown anew when the clip closes, takes the focus.
+        f.desktop.log.clear();
+        f.forms().Form3->SpeedButton1->click();
+        QCOMPARE(f.desktop.log, (QStringList{"restore Form4", "raise Form4", "activate Form4"}));
     }
 
     void processEndStopsThePlayingClips()

@@ -130,14 +130,36 @@ private slots:
         }
     }
 
-    void longestTaskShowsWhole()
+    void taskLabelFitsTheDifficulty_data()
     {
+        // The longest task of each difficulty; only where it does not fit the
+        // designed label does the label grow, to the left.
+        QTest::addColumn<int>("difficulty");
+        QTest::addColumn<QString>("longest");
+        QTest::addColumn<bool>("designed");
+        QTest::newRow("Leicht") << 1 << "29 - 25 =" << true;
+        QTest::newRow("schwer") << 2 << "99 - 95 =" << true;
+        QTest::newRow("Unmöglich") << 3 << "199 - 195 =" << false;
+    }
+    void taskLabelFitsTheDifficulty()
+    {
+        QFETCH(int, difficulty);
+        QFETCH(QString, longest);
+        QFETCH(bool, designed);
         Fixture f;
-        TForm2 *level = start(f, 3);
-        level->Los->setText(QStringLiteral("199 - 195 ="));
-        QVERIFY(level->Los->fontMetrics().horizontalAdvance(level->Los->text()) <= level->Los->width());
-        // It must not reach under the answer box.
-        QVERIFY(level->Los->geometry().right() < level->Los2->geometry().left());
+        TForm2 *level = start(f, difficulty);
+        const QRect los = level->Los->geometry();
+        if (designed) {
+            QCOMPARE(los, QRect(16, 409, 111, 23));
+        } else {
+            // Grown to the left, up to the window's edge at most.
+            QVERIFY(los.left() < 16 && los.left() >= 0);
+            QVERIFY(los.right() >= 16 + 111 - 1);
+        }
+        level->Los->setText(longest);
+        QVERIFY(level->Los->fontMetrics().horizontalAdvance(longest) <= los.width());
+        // It never reaches under the answer box.
+        QVERIFY(los.right() < level->Los2->geometry().left());
     }
 
     void answers_data()

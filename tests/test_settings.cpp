@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTest>
 
 namespace {
@@ -139,6 +140,34 @@ private slots:
         QVERIFY(!f.forms().Form1->isVisible());
         f.advance(20 * 60 * 1000);
         QVERIFY(!f.forms().Form1->isVisible());
+    }
+
+    void nothingTouchesOrIsCut()
+    {
+        // CTest runs this at the scale factors 1, 1.5 and 2, where hinted
+        // text is a few pixels wider or narrower.
+        Fixture f;
+        TForm1 *s = f.forms().Form1;
+        const QRect label = s->Label3->geometry();
+        QVERIFY(label.left() >= 0);
+        QVERIFY2(label.right() + 4 < s->RB1->x(), qPrintable(QString::number(label.right())));
+        QVERIFY(label.width() >= s->Label3->fontMetrics().horizontalAdvance(s->Label3->text()));
+        for (QRadioButton *rb : {s->RB1, s->RB2, s->RB3}) {
+            // The indicator, the spacing and the whole text fit.
+            const QStyle *style = rb->style();
+            const int needed = style->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, rb)
+                + style->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, rb)
+                + rb->fontMetrics().horizontalAdvance(rb->text());
+            QVERIFY2(needed <= rb->width(), qPrintable(rb->text()));
+            QVERIFY(rb->geometry().right() < s->width());
+        }
+        for (QPushButton *button : {s->BitBtn1, s->BitBtn2}) {
+            // The glyph, the spacing after it, the whole text and the frame fit.
+            const int needed = button->iconSize().width() + 4
+                + button->fontMetrics().horizontalAdvance(button->text()) + 8;
+            QVERIFY2(needed <= button->width(), qPrintable(button->text()));
+            QVERIFY(button->geometry().bottom() + 4 < s->height());
+        }
     }
 };
 

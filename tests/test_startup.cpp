@@ -5,6 +5,8 @@
 #include "screens/velk.h"
 #include "screens/velkh.h"
 #include "tests/support/fixture.h"
+#include "toolkit/frame.h"
+#include "toolkit/widgets.h"
 
 #include <QApplication>
 #include <QTest>
@@ -20,13 +22,28 @@ private slots:
         QCOMPARE(f.visible(), QStringList{"Form1"});
         QVERIFY(f.forms().Form1->isMainWindow());
         const auto order = f.game.windows();
-        const QStringList captions = {"Einstellungen", "", "Nächste Level.", "", "Nächster Level",
-                                      "", "Gewonnen", "Verloren", "Form9"};
+        // The level windows have no caption of their own: they carry the game's title.
+        const QStringList captions = {"Einstellungen", "Die Velk!", "Nächste Level.", "Die Velk!",
+                                      "Nächster Level", "Die Velk!", "Gewonnen", "Verloren", "Form9"};
         for (size_t i = 0; i < order.size(); ++i) {
             QCOMPARE(order[i]->objectName(), QStringLiteral("Form%1").arg(i + 1));
             QCOMPARE(order[i]->windowTitle(), captions[int(i)]);
         }
         QCOMPARE(f.timers.running(), 0);
+    }
+
+    void emptyFormTakesItsLayout()
+    {
+        // Never shown, but laid out as the others: position, outer size,
+        // the button face and the window font.
+        Fixture f;
+        const QWidget *form9 = f.game.windows()[8];
+        QCOMPARE(form9->pos(), QPoint(82, 93));
+        QCOMPARE(form9->size(), tk::clientOfOuter(435, 300));
+        QCOMPARE(form9->palette().color(QPalette::Window), form9->palette().color(QPalette::Button));
+        QVERIFY(form9->autoFillBackground());
+        QCOMPARE(form9->font(), tk::sansFont());
+        QVERIFY(!form9->isVisible());
     }
 
     void settingsRecordStartsAtSchwer()

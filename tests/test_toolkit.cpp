@@ -6,9 +6,14 @@
 #include "toolkit/convert.h"
 #include "toolkit/dispatcher.h"
 #include "toolkit/form.h"
+#include "toolkit/qt_platform.h"
 #include "toolkit/timer.h"
 
+#include <QApplication>
+#include <QMessageBox>
+#include <QScreen>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -45,6 +50,17 @@ private:
 
 using Services = fake::Kit;
 
+// Runs check on the modal box that opens next, then closes the box.
+void whileBoxOpen(std::function<void(QWidget *)> check)
+{
+    QTimer::singleShot(0, [check = std::move(check)] {
+        QWidget *box = QApplication::activeModalWidget();
+        QVERIFY(box);
+        check(box);
+        box->close();
+    });
+}
+
 } // namespace
 
 class TestToolkit : public QObject {
@@ -77,6 +93,126 @@ private slots:
         w.Show();
         QCOMPARE(log, QStringList{"show, visible=0"});
         QVERIFY(w.isVisible());
+    }
+
+    void showTakesTheFocusOnlyWhileTheGameHasIt_data()
+    {
+        QTest::addColumn<bool>("gameActive");
+        QTest::addColumn<QStringList>("desktop");
+        QTest::newRow("the game has the focus")
+            << true << QStringList{"restore w", "raise w", "activate w", "restore w", "raise w"};
+        QTest::newRow("another program has it") << false << QStringList{"raise w", "raise w"};
+    }
+    void showTakesTheFocusOnlyWhileTheGameHasIt()
+    {
+        // Showing a window, and showing it again, raises it. Only while the
+        // game holds the focus is it restored if minimised, and only the
+        // first showing activates it.
+        QFETCH(bool, gameActive);
+        QFETCH(QStringList, desktop);
+        Services s;
+        s.desktop.active = gameActive;
+        QStringList log;
+        Window w(s.services, log);
+        w.setObjectName(QStringLiteral("w"));
+        w.Show();
+        w.Show();
+        QCOMPARE(s.desktop.log, desktop);
+        QCOMPARE(log.size(), 1);
+    }
+
+    void restoringBringsBackAMinimisedWindow()
+    {
+        QWidget w;
+        w.show();
+        w.setWindowState(Qt::WindowMinimized);
+        QVERIFY(w.isMinimized());
+        tk::QtDesktop desktop;
+        desktop.restore(&w);
+        QVERIFY(!w.isMinimized());
+        QVERIFY(w.isVisible());
+    }
+
+    void boxesAreAsWideAsTheirCaption_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("Richtig") << 0 << "Richtig";
+        QTest::newRow("Fehler!") << 0 << "Fehler!";
+        QTest::newRow("Nächste Level") << 0 << "Nächste Level";
+        QTest::newRow("error box") << 1 << "kaputt.";
+        QTest::newRow("password box") << 2 << "Passwort";
+    }
+    void boxesAreAsWideAsTheirCaption()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, text);
+        tk::QtDialogs dialogs;
+        QString caption;
+        int width = 0;
+        whileBoxOpen([&](QWidget *box) {
+            caption = box->windowTitle();
+            width = box->width();
+        });
+        if (kind == 0)
+            dialogs.message(text);
+        else if (kind == 1)
+            dialogs.error(text);
+        else
+            dialogs.input(text, QStringLiteral("Bitte nennen Sie das Passwort:"), QString());
+        QCOMPARE(caption, kind == 2 ? text : tk::kAppTitle);
+        QVERIFY2(width >= tk::captionWidth(caption), qPrintable(QString::number(width)));
+        // The caption's text in a bold title font, beside an icon and buttons.
+        QFont bold = QApplication::font();
+        bold.setBold(true);
+        QVERIFY(tk::captionWidth(caption) > QFontMetrics(bold).horizontalAdvance(caption) + 60);
+    }
+
+    void errorBoxForAHugeTextStaysOnTheScreen()
+    {
+        // A pasted number of 32,767 digits: the quote is shortened in its
+        // middle, the rest of the message stays whole.
+        const QString digits = QString(32767, u'7').replace(0, 3, QStringLiteral("123")).replace(32764, 3, QStringLiteral("890"));
+        const QString text = QStringLiteral("'%1' ist kein gültiger Integerwert.").arg(digits);
+        tk::QtDialogs dialogs;
+        QRect frame;
+        QString shown;
+        whileBoxOpen([&](QWidget *box) {
+            frame = box->frameGeometry();
+            shown = static_cast<QMessageBox *>(box)->text();
+        });
+        dialogs.error(text);
+        QVERIFY(QGuiApplication::primaryScreen()->availableGeometry().contains(frame));
+        QVERIFY(shown.startsWith(QStringLiteral("'123777")));
+        QVERIFY(shown.endsWith(QStringLiteral("777890' ist kein gültiger Integerwert.")));
+        QCOMPARE(shown.count(QChar(0x2026)), 1);
+        QVERIFY(shown.size() < 1000);
+
+        // A text that fits is shown as it is.
+        whileBoxOpen([&](QWidget *box) { shown = static_cast<QMessageBox *>(box)->text(); });
+        dialogs.error(QStringLiteral("'12a' ist kein gültiger Integerwert."));
+        QCOMPARE(shown, QStringLiteral("'12a' ist kein gültiger Integerwert."));
+    }
+
+    void minimisedBoxComesBackAtOnce()
+    {
+        // While a box is open the level takes no input; a minimised box
+        // would leave it looking frozen.
+        tk::QtDialogs dialogs;
+        bool minimised = false;
+        bool back = false;
+        QTimer::singleShot(0, [&] {
+            QWidget *box = QApplication::activeModalWidget();
+            box->setWindowState(Qt::WindowMinimized);
+            minimised = box->isMinimized();
+            QTimer::singleShot(0, [&, box] {
+                back = !box->isMinimized() && box->isVisible();
+                box->close();
+            });
+        });
+        dialogs.message(QStringLiteral("Fehler!"));
+        QVERIFY(minimised);
+        QVERIFY(back);
     }
 
     void failingShowStillShowsAfterTheErrorBox()

@@ -2,6 +2,7 @@
 #include "toolkit/form.h"
 #include "toolkit/dispatcher.h"
 #include "toolkit/widgets.h"
+#include "toolkit/qt_platform.h"
 
 #include <QAbstractButton>
 #include <QCloseEvent>
@@ -12,6 +13,9 @@ namespace tk {
 Form::Form(Services &services) : services_(services), focusRing_(new FocusRing(this))
 {
     setAttribute(Qt::WA_QuitOnClose, false);
+    // A window without a caption of its own carries the game's title in its
+    // title bar and task bar entry, not the program's file name.
+    setWindowTitle(kAppTitle);
 }
 
 void Form::dispatch(const std::function<void()> &handler) const
@@ -32,7 +36,10 @@ void Form::Show()
     // raises the window instead of running FormShow again.
     if (showing_)
         return;
-    if (!isVisible()) {
+    // Whether the game has the focus is asked before the window changes it.
+    const bool active = services_.desktop.programActive();
+    const bool hidden = !isVisible();
+    if (hidden) {
         showing_ = true;
         // A failing show handler is reported and the window shows all the same.
         services_.dispatcher.run([this] { FormShow(); });
@@ -41,8 +48,15 @@ void Form::Show()
             return;
         show();
     }
-    raise();
-    activateWindow();
+    // The window goes above the game's others. The focus is the user's: only
+    // while the game has it does a minimised window come back (the window
+    // manager focuses it) and a newly shown one take it. Showing a window
+    // again never takes the focus from another program.
+    if (active)
+        services_.desktop.restore(this);
+    services_.desktop.raise(this);
+    if (hidden && active)
+        services_.desktop.activate(this);
 }
 
 void Form::Close()

@@ -3,10 +3,14 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QGuiApplication>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTime>
 #include <QTimer>
 
@@ -53,14 +57,63 @@ private:
     QPointer<QWidget> window_;
 };
 
+// Keeps a box on the screen: a box minimised through the window manager
+// comes back at once. While a box is open the game's windows take no input,
+// so a minimised box would leave its level looking frozen.
+class StayOnScreen : public QObject {
+public:
+    explicit StayOnScreen(QWidget *box) : QObject(box) { box->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *box = static_cast<QWidget *>(watched);
+        if (event->type() == QEvent::WindowStateChange && box->isMinimized()) {
+            // After the window manager has finished minimising it.
+            QTimer::singleShot(0, box, [box] {
+                box->setWindowState(box->windowState() & ~Qt::WindowMinimized);
+                box->activateWindow();
+            });
+        }
+        return false;
+    }
+};
+
+int runModal(QDialog &box)
+{
+    box.setWindowModality(Qt::ApplicationModal);
+    new StayOnScreen(&box);
+    return box.exec();
+}
+
 void runBox(QMessageBox &box)
 {
     const GivesBackActivation back;
     box.setWindowTitle(kAppTitle);
     box.setStandardButtons(QMessageBox::Ok);
     box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
-    box.setWindowModality(Qt::ApplicationModal);
-    box.exec();
+    // The message box fixes its own size from its contents; a spacer across
+    // the bottom keeps it at least as wide as its caption.
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+        grid->addItem(new QSpacerItem(captionWidth(kAppTitle), 0, QSizePolicy::Fixed, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    runModal(box);
+}
+
+// Shortens every word of text that is too wide for a line of a box on the
+// screen by an ellipsis in its middle; a box cannot wrap a word, so one
+// long word (a huge pasted number in its quotes) would run off the screen.
+QString fitWords(const QString &text, const QFontMetrics &metrics)
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const int screenWidth = screen ? screen->availableGeometry().width() : 1024;
+    // The widest line the message box lays out before it wraps at words.
+    const int widest = std::max(100, std::min(screenWidth - 480, 1000));
+    QStringList words = text.split(u' ');
+    for (QString &word : words)
+        if (metrics.horizontalAdvance(word) > widest)
+            word = metrics.elidedText(word, Qt::ElideMiddle, widest);
+    return words.join(u' ');
 }
 
 } // namespace
@@ -78,7 +131,8 @@ void QtDialogs::message(const QString &text)
 
 void QtDialogs::error(const QString &text)
 {
-    QMessageBox box(QMessageBox::Critical, kAppTitle, text);
+    QMessageBox box(QMessageBox::Critical, kAppTitle, QString());
+    box.setText(fitWords(text, box.fontMetrics()));
     runBox(box);
 }
 
@@ -90,9 +144,41 @@ QString QtDialogs::input(const QString &caption, const QString &prompt, const QS
     dialog.setTextValue(defaultText);
     dialog.setOkButtonText(QStringLiteral("OK"));
     dialog.setCancelButtonText(QStringLiteral("Abbrechen"));
-    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.setMinimumWidth(captionWidth(caption));
     const GivesBackActivation back;
-    return dialog.exec() == QDialog::Accepted ? dialog.textValue() : defaultText;
+    return runModal(dialog) == QDialog::Accepted ? dialog.textValue() : defaultText;
+}
+
+bool QtDesktop::programActive() const
+{
+    return QGuiApplication::applicationState() == Qt::ApplicationActive;
+}
+
+void QtDesktop::restore(QWidget *window)
+{
+    if (window->isMinimized())
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+}
+
+void QtDesktop::raise(QWidget *window)
+{
+    window->raise();
+}
+
+void QtDesktop::activate(QWidget *window)
+{
+    window->activateWindow();
+}
+
+int captionWidth(const QString &caption)
+{
+    // Title bars draw their text in a bold font, often a little larger than
+    // the program's, beside the window's icon and up to three buttons.
+    QFont font = QApplication::font();
+    font.setBold(true);
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * 1.2);
+    return QFontMetrics(font).horizontalAdvance(caption) + 4 * 24;
 }
 
 int SystemClock::msecsOfDay() const

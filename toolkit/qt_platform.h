@@ -18,6 +18,14 @@ public:
     void error(const QString &text) override;
 };
 
+class QtDesktop : public Desktop {
+public:
+    bool programActive() const override;
+    void restore(QWidget *window) override;
+    void raise(QWidget *window) override;
+    void activate(QWidget *window) override;
+};
+
 class SystemClock : public Clock {
 public:
     int msecsOfDay() const override;
@@ -33,7 +41,14 @@ public:
     [[noreturn]] void endNow() override;
 };
 
-// The application title, on every box.
+// How wide a window must be to show its whole caption in the title bar.
+int captionWidth(const QString &caption);
+
+// The application title, on every box and on every window without a caption.
 inline const QString kAppTitle = QStringLiteral("Die Velk!");
+// The name the desktop knows the game by: the desktop entry's file name, the
+// windows' class (WM_CLASS) and the entry's StartupWMClass, so that a task bar
+// groups the windows under the entry's icon and name.
+inline const QString kDesktopName = QStringLiteral("de.velk.Velk");
 
 } // namespace tk

@@ -129,6 +129,21 @@ public:
     [[noreturn]] virtual void endNow() = 0;
 };
 
+// The window system, as far as bringing a window to the front needs it.
+class Desktop {
+public:
+    virtual ~Desktop() = default;
+    // Whether one of this program's windows has the keyboard focus.
+    virtual bool programActive() const = 0;
+    // Brings a minimised window back from the task bar; the window manager
+    // then gives it the focus.
+    virtual void restore(QWidget *window) = 0;
+    // Puts a shown window above this program's other windows.
+    virtual void raise(QWidget *window) = 0;
+    // Gives the window the keyboard focus.
+    virtual void activate(QWidget *window) = 0;
+};
+
 class Dispatcher;
 
 // Everything a window needs from outside, chosen in one wiring place.
@@ -140,6 +155,7 @@ struct Services {
     Random &random;
     Process &process;
     Dispatcher &dispatcher;
+    Desktop &desktop;
 };
 
 } // namespace tk

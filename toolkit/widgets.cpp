@@ -6,10 +6,13 @@
 #include <QKeyEvent>
 #include <QFileInfo>
 #include <QIcon>
+#include <QIconEngine>
 #include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmapCache>
+#include <QStyle>
+#include <QStyleOption>
 
 namespace tk {
 
@@ -137,6 +140,45 @@ QPixmap loadPicture(const QString &resource, bool transparent)
 QIcon gameIcon()
 {
     return QIcon(loadPicture(QStringLiteral(":/assets/icon.xpm"), false));
+}
+
+namespace {
+
+class GlyphEngine : public QIconEngine {
+public:
+    GlyphEngine(QString resource, bool transparent) : resource_(std::move(resource)), transparent_(transparent) {}
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const qreal ratio = painter->device()->devicePixelRatio();
+        painter->drawPixmap(rect, pixmap(rect.size() * ratio, mode, state));
+    }
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State) override
+    {
+        QPixmap glyph = loadPicture(resource_, transparent_);
+        if (!glyph.isNull() && glyph.size() != size && !size.isEmpty())
+            glyph = glyph.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        if (mode != QIcon::Normal) {
+            QStyleOption option;
+            glyph = QApplication::style()->generatedIconPixmap(mode, glyph, &option);
+        }
+        return glyph;
+    }
+
+    QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override { return size; }
+    QIconEngine *clone() const override { return new GlyphEngine(resource_, transparent_); }
+
+private:
+    QString resource_;
+    bool transparent_;
+};
+
+} // namespace
+
+QIcon glyphIcon(const QString &resource, bool transparent)
+{
+    return QIcon(new GlyphEngine(resource, transparent));
 }
 
 Picture::Picture(QWidget *parent) : QWidget(parent)

@@ -36,6 +36,11 @@ QPixmap loadPicture(const QString &resource, bool transparent);
 // The program's icon, shared by the settings and the level windows.
 QIcon gameIcon();
 
+// A button glyph from the resources (see loadPicture). On screens scaled by
+// a factor it is scaled pixel by pixel, so its edges stay sharp instead of
+// being blurred; it is decoded when first drawn.
+QIcon glyphIcon(const QString &resource, bool transparent);
+
 // A label with a Tag, as the task label keeps its expected answer there.
 class Label : public QLabel {
     Q_OBJECT

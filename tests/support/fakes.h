@@ -9,6 +9,7 @@
 
 #include <QRect>
 #include <QStringList>
+#include <QWidget>
 
 #include <deque>
 #include <functional>
@@ -136,6 +137,18 @@ public:
     std::function<void()> onEnd;
 };
 
+// The window system: whether the game holds the keyboard focus is set by the
+// test; what the windows ask of it is counted.
+class Desktop : public tk::Desktop {
+public:
+    bool programActive() const override { return active; }
+    void restore(QWidget *window) override { log << QStringLiteral("restore ") + window->objectName(); }
+    void raise(QWidget *window) override { log << QStringLiteral("raise ") + window->objectName(); }
+    void activate(QWidget *window) override { log << QStringLiteral("activate ") + window->objectName(); }
+    bool active = true; // false: another program has the focus
+    QStringList log;
+};
+
 // The offscreen platform warns at every raise of a window; tests that raise
 // windows thousands of times drop that warning from here on.
 void quietRaiseWarnings();
@@ -151,7 +164,8 @@ struct Kit {
     Random random{clock};
     Process process;
     tk::Dispatcher dispatcher{dialogs};
-    tk::Services services{timers, dialogs, media, sound, random, process, dispatcher};
+    Desktop desktop;
+    tk::Services services{timers, dialogs, media, sound, random, process, dispatcher, desktop};
 };
 
 } // namespace fake
