@@ -184,7 +184,8 @@ private slots:
         tk::LcgRandom random(clock);
         fake::Process process;
         tk::Dispatcher dispatcher(dialogs);
-        tk::Services services{timers, dialogs, media, sound, random, process, dispatcher};
+        tk::QtDesktop desktop;
+        tk::Services services{timers, dialogs, media, sound, random, process, dispatcher, desktop};
         Game game(services);
         const Forms &w = game.forms();
         KeyWatcher watcher;

@@ -173,7 +173,8 @@ void run(Camera &camera)
     fake::Random random(clock);
     fake::Process process;
     tk::Dispatcher dispatcher(boxes);
-    tk::Services services{timers, boxes, media, sound, random, process, dispatcher};
+    tk::QtDesktop desktop;
+    tk::Services services{timers, boxes, media, sound, random, process, dispatcher, desktop};
     Game game(services);
     const Forms &w = game.forms();
     // Answers a task right (or off by one), after a moment's thought.
