@@ -525,7 +525,7 @@ Mapped closeClip(X &x, Window clip, int buttonX, int buttonY, const std::string 
 {
     x.drain();
     const double clicked = x.clickIn(clip, buttonX, buttonY);
-    const Mapped next = x.waitMap("", 5000, "velk");
+    const Mapped next = x.waitMap("Die Velk!", 5000);
     f[key] = next.atMs - clicked;
     return next;
 }
@@ -551,8 +551,9 @@ Figures gameRun(X &x, const Options &o)
         x.key(XK_Return, true);
         const double released = nowMs();
         x.key(XK_Return, false);
-        // Level 1 has no title of its own; Qt shows the program's name then.
-        const Mapped level1 = x.waitMap("", 5000, "velk");
+        // The level windows carry the game's title, as its boxes do; no box
+        // is open here.
+        const Mapped level1 = x.waitMap("Die Velk!", 5000);
         f["level1_ms"] = level1.atMs - released;
         idleFigures(c.pid, o, "rss_level1", "idle_level1", f);
 
