@@ -12,6 +12,8 @@
 #include <future>
 #include <map>
 #include <set>
+#include <utility>
+#include <vector>
 
 #ifdef __linux__
 #include <sys/mman.h>
@@ -21,71 +23,82 @@ namespace tk {
 
 namespace {
 
+// The module, once loaded: its entry point (null when the module or FFmpeg's
+// libraries are missing) and the file mappings the load added, FFmpeg's
+// libraries and their hundred dependencies.
+struct Module {
+    clip::CreateFunction create = nullptr;
+    std::vector<std::pair<quintptr, quintptr>> mappings;
+};
+
 #ifdef __linux__
-// The file mappings of the process, by start address.
-std::set<QByteArray> fileMappings()
+// The file mappings of the process, by address range.
+std::set<std::pair<quintptr, quintptr>> fileMappings()
 {
-    std::set<QByteArray> mappings;
+    std::set<std::pair<quintptr, quintptr>> mappings;
     QFile maps(QStringLiteral("/proc/self/maps"));
     if (!maps.open(QIODevice::ReadOnly))
         return mappings;
-    for (const QByteArray &line : maps.readAll().split('\n'))
-        if (line.contains('/'))
-            mappings.insert(line.left(line.indexOf(' ')));
-    return mappings;
-}
-
-// Loading the module maps FFmpeg's libraries and their hundred dependencies,
-// and reading their symbol and relocation tables leaves pages in memory that
-// playing never needs again. They are handed back to the system; whatever a
-// clip does need comes back on its first use. Written pages without a file
-// behind them stay, so nothing is lost.
-void releaseLoadedPages(const std::set<QByteArray> &before)
-{
-#ifdef MADV_PAGEOUT
-    for (const QByteArray &range : fileMappings()) {
-        if (before.count(range))
+    for (const QByteArray &line : maps.readAll().split('\n')) {
+        if (!line.contains('/'))
             continue;
-        const QList<QByteArray> ends = range.split('-');
+        const QList<QByteArray> ends = line.left(line.indexOf(' ')).split('-');
         bool ok1 = false, ok2 = false;
         const quintptr start = ends.value(0).toULongLong(&ok1, 16);
         const quintptr end = ends.value(1).toULongLong(&ok2, 16);
         if (ok1 && ok2 && end > start)
-            madvise(reinterpret_cast<void *>(start), end - start, MADV_PAGEOUT);
+            mappings.insert({start, end});
     }
-#else
-    Q_UNUSED(before);
-#endif
+    return mappings;
 }
 #endif
 
-// Loads the module and resolves its entry point: null when the module or
-// FFmpeg's libraries are missing. The module stays loaded until the process
-// ends: its players may outlive any one window.
-clip::CreateFunction load(const QString &path)
+// Reading the libraries' symbol and relocation tables at the load, and the
+// work of opening a clip, leave pages of their files in memory that playing
+// never needs again. They are handed back to the system after the load, after
+// each open and when a clip stops; whatever is needed comes back from the
+// files at its next use. Pages written by the process stay, so nothing is lost.
+void releasePages(const Module &module)
 {
+#if defined(__linux__) && defined(MADV_PAGEOUT)
+    for (const auto &[start, end] : module.mappings)
+        madvise(reinterpret_cast<void *>(start), end - start, MADV_PAGEOUT);
+#else
+    Q_UNUSED(module);
+#endif
+}
+
+// Loads the module and resolves its entry point. The module stays loaded
+// until the process ends: its players may outlive any one window.
+Module load(const QString &path)
+{
+    Module module;
 #ifdef __linux__
-    const std::set<QByteArray> before = fileMappings();
+    const auto before = fileMappings();
 #endif
     QLibrary library(path);
-    const auto create = reinterpret_cast<clip::CreateFunction>(library.resolve(clip::createSymbol));
+    module.create = reinterpret_cast<clip::CreateFunction>(library.resolve(clip::createSymbol));
 #ifdef __linux__
-    if (create)
-        releaseLoadedPages(before);
+    if (module.create) {
+        for (const auto &range : fileMappings())
+            if (!before.count(range))
+                module.mappings.push_back(range);
+        releasePages(module);
+    }
 #endif
-    return create;
+    return module;
 }
 
 // One load per module path, started by prepare or by the first open.
-std::shared_future<clip::CreateFunction> &loading(const QString &path)
+std::shared_future<Module> &loading(const QString &path)
 {
-    static std::map<QString, std::shared_future<clip::CreateFunction>> loads;
+    static std::map<QString, std::shared_future<Module>> loads;
     return loads[path];
 }
 
-clip::CreateFunction entryPoint(const QString &path)
+const Module &loaded(const QString &path)
 {
-    std::shared_future<clip::CreateFunction> &load_ = loading(path);
+    std::shared_future<Module> &load_ = loading(path);
     if (!load_.valid())
         load_ = std::async(std::launch::deferred, load, path).share();
     return load_.get();
@@ -111,7 +124,7 @@ void QtMediaPlayer::open()
     if (!player_) {
         // Without the module no clip can be decoded; a file that is not there
         // is still reported as such.
-        const clip::CreateFunction create = entryPoint(modulePath_);
+        const clip::CreateFunction create = loaded(modulePath_).create;
         if (!create) {
             const QFileInfo info(QDir::current().absoluteFilePath(fileName_));
             if (!info.exists())
@@ -124,7 +137,9 @@ void QtMediaPlayer::open()
         player_->setDisplay(display_);
         player_->setDisplayRect(rect_);
     }
-    switch (player_->open(QDir::current().absoluteFilePath(fileName_))) {
+    const clip::OpenResult result = player_->open(QDir::current().absoluteFilePath(fileName_));
+    releasePages(loaded(modulePath_));
+    switch (result) {
     case clip::OpenResult::Opened:
         return;
     case clip::OpenResult::NotFound:
@@ -161,8 +176,10 @@ void QtMediaPlayer::play()
 
 void QtMediaPlayer::stop()
 {
-    if (player_)
+    if (player_) {
         player_->stop();
+        releasePages(loaded(modulePath_));
+    }
 }
 
 QtMediaFactory::QtMediaFactory()
@@ -172,7 +189,7 @@ QtMediaFactory::QtMediaFactory()
 
 void QtMediaFactory::prepare()
 {
-    std::shared_future<clip::CreateFunction> &load_ = loading(modulePath_);
+    std::shared_future<Module> &load_ = loading(modulePath_);
     if (!load_.valid())
         load_ = std::async(std::launch::async, load, modulePath_).share();
 }
