@@ -8,6 +8,7 @@
 #include "toolkit/services.h"
 
 #include <array>
+#include <memory>
 
 namespace tk {
 class Form;
@@ -32,4 +33,15 @@ public:
 private:
     tk::Services &services_;
     Forms forms_;
+    // The windows in the order of creation; destroyed in reverse, each with
+    // its controls, timers and players.
+    std::unique_ptr<TForm1> form1_;
+    std::unique_ptr<TForm2> form2_;
+    std::unique_ptr<TForm3> form3_;
+    std::unique_ptr<TForm4> form4_;
+    std::unique_ptr<TForm5> form5_;
+    std::unique_ptr<TForm6> form6_;
+    std::unique_ptr<TForm7> form7_;
+    std::unique_ptr<TForm8> form8_;
+    std::unique_ptr<TForm9> form9_;
 };

@@ -3,12 +3,9 @@
 
 #include "app/commandline.h"
 #include "app/game.h"
-#include "toolkit/dispatcher.h"
 #include "toolkit/qt_german.h"
-#include "toolkit/qt_media.h"
 #include "toolkit/qt_platform.h"
-#include "toolkit/qt_sound.h"
-#include "toolkit/random.h"
+#include "toolkit/qt_services.h"
 #include "toolkit/widgets.h"
 
 #include <QApplication>
@@ -27,19 +24,9 @@ int main(int argc, char *argv[])
     // Qt's own texts, such as the answer box's context menu, in German.
     tk::installQtGerman();
 
-    tk::QtTimerEngine timers;
-    tk::QtDialogs dialogs;
-    tk::QtMediaFactory media;
-    tk::QtSound sound;
-    tk::SystemClock clock;
-    tk::LcgRandom random(clock);
-    tk::QtProcess process;
-    tk::Dispatcher dispatcher(dialogs);
-    tk::QtDesktop desktop;
-    tk::Services services{timers, dialogs, media, sound, random, process, dispatcher, desktop};
-
-    Game game(services);
-    process.shutdown = [&game] { game.release(); };
+    tk::QtServices services;
+    Game game(services.services());
+    services.onShutdown([&game] { game.release(); });
     game.start();
     QApplication::exec();
     return 0;

@@ -23,3 +23,10 @@ struct TNotiz {
 
 // The ghost switch's "on" value.
 inline constexpr uint8_t kGespenstAn = 30;
+
+// The ranges of the three difficulties (Integer1); the second range
+// (Integer2) is kBereichBAbstand less.
+inline constexpr int32_t kBereichLeicht = 30;
+inline constexpr int32_t kBereichSchwer = 100;
+inline constexpr int32_t kBereichUnmoeglich = 200;
+inline constexpr int32_t kBereichBAbstand = 4;

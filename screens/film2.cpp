@@ -25,7 +25,7 @@ void TForm5::FormShow()
     level->Go.setEnabled(false);
     level->Timer1.setEnabled(false);
     level->Timer2.setEnabled(false);
-    spieleFilm(*MediaPlayer1, *this, kFilm, QRect(10, 10, 200, 200));
+    spieleFilm(kFilm, kBild);
 }
 
 void TForm5::FormClose()
@@ -33,9 +33,4 @@ void TForm5::FormClose()
     MediaPlayer1->stop();
     forms_.Form6->Show();
     Hide();
-}
-
-void TForm5::SpeedButton1Click()
-{
-    Close();
 }

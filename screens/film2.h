@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The second next-level clip, with the password of level 3. Same window as
-// the first one; its own handlers replace the first one's.
+// the first one; its own show and close handlers replace the first one's.
 
 #include "screens/film.h"
 
@@ -9,8 +9,6 @@ class TForm5 : public TForm3 {
     Q_OBJECT
 public:
     TForm5(tk::Services &services, Forms &forms);
-
-    void SpeedButton1Click() override;
 
 protected:
     void FormShow() override;

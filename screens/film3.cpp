@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "screens/film3.h"
-#include "screens/film.h"
 #include "screens/schatz.h"
-#include "toolkit/widgets.h"
 
 namespace {
 
@@ -11,11 +9,9 @@ const QString kFilm = QStringLiteral("5.avi");
 } // namespace
 
 TForm7::TForm7(tk::Services &services, Forms &forms)
-    : tk::Form(services), MediaPlayer1(services.media.create()), forms_(forms)
+    : FilmFenster(services, forms, QStringLiteral("Gewonnen"), {357, 340})
 {
-    filmFenster(*this, QStringLiteral("Gewonnen"), 357, 340);
-    SpeedButton1 = auswurfKnopf(*this, {5, 288, 340, 22}, QStringLiteral("Schließen"));
-    onClick(SpeedButton1, [this] { SpeedButton1Click(); });
+    auswurfKnopf({5, 288, 340, 22}, QStringLiteral("Schließen"));
 }
 
 void TForm7::FormShow()
@@ -23,16 +19,11 @@ void TForm7::FormShow()
     // The race is decided; level 3 stays behind this window, standing still.
     forms_.Form6->Go.setEnabled(false);
     forms_.Form6->Timer1.setEnabled(false);
-    spieleFilm(*MediaPlayer1, *this, kFilm, QRect(10, 10, 330, 250));
+    spieleFilm(kFilm, QRect(10, 10, 330, 250));
 }
 
 void TForm7::FormClose()
 {
     MediaPlayer1->stop();
     services().process.endNow();
-}
-
-void TForm7::SpeedButton1Click()
-{
-    Close();
 }

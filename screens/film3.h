@@ -2,29 +2,16 @@
 #pragma once
 // The won clip. Closing it ends the game.
 
-#include "screens/forms.h"
-#include "toolkit/form.h"
+#include "screens/filmfenster.h"
 
-#include <memory>
-
-namespace tk {
-class SpeedButton;
-}
-
-class TForm7 : public tk::Form {
+// MediaPlayer1 and SpeedButton1 (the eject button, along the bottom) come
+// from FilmFenster.
+class TForm7 : public FilmFenster {
     Q_OBJECT
 public:
     TForm7(tk::Services &services, Forms &forms);
 
-    std::unique_ptr<tk::MediaPlayer> MediaPlayer1;
-    tk::SpeedButton *SpeedButton1;
-
-    void SpeedButton1Click();
-
 protected:
     void FormShow() override;
     void FormClose() override;
-
-private:
-    Forms &forms_;
 };

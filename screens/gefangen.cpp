@@ -17,6 +17,15 @@ namespace {
 const QColor kWasser(0, 255, 255); // aqua
 constexpr int kZiel = 10;          // the foothold's top below this wins the level
 
+// The rules of level 2.
+constexpr int kWasserLinksTakt = 400;    // ms per row of the left water column (Timer1)
+constexpr int kWasserLinksZeilen = 449;  // its rows, counted down from the bottom
+constexpr int kWasserHauptTakt = 800;    // ms per row of the main water area (Timer2)
+constexpr int kWasserHauptZeilen = 457;  // its rows
+constexpr int kUebergabeTakt = 100;      // ms from the last step or the password to the clip (Go)
+// The climb step is the outer height over this many steps more than half the range.
+constexpr int kSchritteZugabe = 20;
+
 } // namespace
 
 Wasser::Wasser(QWidget *parent, int rowWidth) : QWidget(parent), rowWidth_(rowWidth)
@@ -45,9 +54,9 @@ void Wasser::paintEvent(QPaintEvent *event)
 
 TForm4::TForm4(tk::Services &services, Forms &forms)
     : tk::Form(services)
-    , Timer1(services, 400, [this] { Timer1Timer(); }, 449)
-    , Timer2(services, 800, [this] { Timer2Timer(); }, 457)
-    , Go(services, 100, [this] { GoTimer(); })
+    , Timer1(services, kWasserLinksTakt, [this] { Timer1Timer(); }, kWasserLinksZeilen)
+    , Timer2(services, kWasserHauptTakt, [this] { Timer2Timer(); }, kWasserHauptZeilen)
+    , Go(services, kUebergabeTakt, [this] { GoTimer(); })
     , aussenHoehe([this] { return plattformAussenHoehe(); })
     , forms_(forms)
 {
@@ -96,7 +105,7 @@ TForm4::TForm4(tk::Services &services, Forms &forms)
     verbindeAufgabe(*Los, *Los2);
 
     BitBtn1 = new QPushButton(QStringLiteral("Passwort"), this);
-    BitBtn1->setGeometry(408, 224, 65, 17);
+    BitBtn1->setGeometry(kOrtPasswort);
     BitBtn1->setFont(tk::sansFont(11, true));
     tk::setTextColour(BitBtn1, Qt::yellow);
     BitBtn1->setAutoDefault(false);
@@ -126,7 +135,7 @@ void TForm4::FormShow()
     Rechnen();
     bereichA_ = forms_.Form2->Notiz1.Integer1;
     bereichB_ = forms_.Form2->Notiz1.Integer1;
-    schritt_ = aussenHoehe() / (bereichA_ / 2 + 20);
+    schritt_ = aussenHoehe() / (bereichA_ / 2 + kSchritteZugabe);
     Timer1.setEnabled(true);
 }
 

@@ -53,12 +53,13 @@ public:
     tk::Label *Los = nullptr;      // the task; its Tag is the expected answer
     tk::Picture *Image2 = nullptr; // the prisoner
     tk::Label *Label1 = nullptr;   // his foothold; its top is the progress
-    TZahlbox *Los2 = nullptr;
+    TZahlbox *Los2 = nullptr;       // the answer box
     QPushButton *BitBtn1 = nullptr; // the password button
+    static constexpr QRect kOrtPasswort{408, 224, 65, 17}; // its place in the client area
     // The second next-level screen stops these three.
-    tk::Timer Timer1;
-    tk::Timer Timer2;
-    tk::Timer Go;
+    tk::Timer Timer1; // raises the left water column; its Tag counts the rows to come
+    tk::Timer Timer2; // then the main water area; its last row loses the level
+    tk::Timer Go;     // hands over to the second clip
 
     // The window's outer height (client plus title bar and frame), read when
     // the screen is shown to size the climb step. Replaceable in tests.

@@ -15,6 +15,13 @@ namespace {
 constexpr int kZielSpieler = 360; // the player's bar wins once it is longer
 constexpr int kZielGegner = 362;  // the rival's bar wins once it is this long
 
+// The rules of level 3.
+constexpr int kStrecke = 361;          // the pixels a bar step divides
+constexpr int kSchritteZugabe = 20;    // steps more than half the range
+constexpr int kGegnerTakt = 3000;      // ms per step of the rival's bar (Timer1) on "schwer"
+constexpr int kGegnerTaktLangsam = 4000; // on "Leicht" and "Unmöglich"
+constexpr int kUebergabeTakt = 2;      // ms from the win to the won clip (Go)
+
 // A bar: a plain button face hanging from the top edge, invisible at height 0.
 QPushButton *balken(QWidget *parent, int left, int top, int width)
 {
@@ -33,8 +40,8 @@ void wachsen(QPushButton *bar, int step)
 
 TForm6::TForm6(tk::Services &services, Forms &forms)
     : tk::Form(services)
-    , Timer1(services, 3000, [this] { Timer1Timer(); })
-    , Go(services, 2, [this] { GoTimer(); })
+    , Timer1(services, kGegnerTakt, [this] { Timer1Timer(); })
+    , Go(services, kUebergabeTakt, [this] { GoTimer(); })
     , forms_(forms)
 {
     setFont(tk::sansFont());
@@ -80,9 +87,9 @@ void TForm6::FormShow()
     NeueAufgabe();
     bereichA_ = forms_.Form2->Notiz1.Integer1;
     bereichB_ = forms_.Form2->Notiz1.Integer1;
-    schritt_ = 361 / (bereichA_ / 2 + 20);
-    if (bereichA_ == 200 || bereichA_ == 30)
-        Timer1.setInterval(4000);
+    schritt_ = kStrecke / (bereichA_ / 2 + kSchritteZugabe);
+    if (bereichA_ == kBereichUnmoeglich || bereichA_ == kBereichLeicht)
+        Timer1.setInterval(kGegnerTaktLangsam);
     Timer1.setEnabled(true);
 }
 

@@ -18,14 +18,14 @@ class TForm6 : public tk::Form {
 public:
     TForm6(tk::Services &services, Forms &forms);
 
-    tk::Picture *Image1 = nullptr;
-    tk::Label *Los = nullptr;
-    TZahlbox *Los2 = nullptr;
+    tk::Picture *Image1 = nullptr;  // the race course, the whole ground
+    tk::Label *Los = nullptr;       // the task; its Tag is the expected answer
+    TZahlbox *Los2 = nullptr;       // the answer box
     QPushButton *Button1 = nullptr; // the player's bar
     QPushButton *Button2 = nullptr; // the rival's bar
     // The won and the lost screen stop these two.
-    tk::Timer Timer1;
-    tk::Timer Go;
+    tk::Timer Timer1; // grows the rival's bar
+    tk::Timer Go;     // hands over to the won clip
 
     void NeueAufgabe();
     void Los2KeyUp(int &key);

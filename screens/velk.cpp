@@ -69,9 +69,9 @@ TForm1::TForm1(tk::Services &services, Forms &forms) : tk::Form(services), forms
     BitBtn2 = glyphButton(this, QStringLiteral("Abbrechen"), QStringLiteral(":/assets/cancel.xpm"),
                           {200, 192, 83, 25});
 
-    RB1 = difficulty(this, QStringLiteral("Leicht"), 30, {108, 152, 54, 17});
-    RB2 = difficulty(this, QStringLiteral("schwer"), 100, {168, 152, 58, 17});
-    RB3 = difficulty(this, QStringLiteral("Unmöglich"), 200, {232, 152, 113, 17});
+    RB1 = difficulty(this, QStringLiteral("Leicht"), kBereichLeicht, {108, 152, 54, 17});
+    RB2 = difficulty(this, QStringLiteral("schwer"), kBereichSchwer, {168, 152, 58, 17});
+    RB3 = difficulty(this, QStringLiteral("Unmöglich"), kBereichUnmoeglich, {232, 152, 113, 17});
     RB2->setChecked(true);
 
     // The label ends a margin before the first radio button. Its text is
@@ -100,7 +100,7 @@ void TForm1::RB2Click(QRadioButton *sender)
     TNotiz &notiz = forms_.Form2->Notiz1;
     const int tag = sender->property("Tag").toInt();
     notiz.Integer1 = tag;
-    notiz.Integer2 = tag - 4;
+    notiz.Integer2 = tag - kBereichBAbstand;
     const bool gespenst = sender == RB2 || sender == RB3;
     Label1->setVisible(gespenst);
     Image1->setVisible(gespenst);

@@ -17,14 +17,14 @@ class TForm1 : public tk::Form {
 public:
     TForm1(tk::Services &services, Forms &forms);
 
-    tk::Picture *Image1;
-    tk::Label *Label1;
-    tk::Label *Label3;
-    QPushButton *BitBtn1;
-    QPushButton *BitBtn2;
-    QRadioButton *RB1;
-    QRadioButton *RB2;
-    QRadioButton *RB3;
+    tk::Picture *Image1;  // the ghost; a click plays its sound; shown while the ghost is on
+    tk::Label *Label1;    // the ghost notice, shown with Image1
+    tk::Label *Label3;    // "Schwierigkeitsgrade:", before the three difficulties
+    QPushButton *BitBtn1; // "OK": starts level 1; the default button
+    QPushButton *BitBtn2; // "Abbrechen": ends the game; Escape presses it
+    QRadioButton *RB1;    // "Leicht": range 30, no ghost
+    QRadioButton *RB2;    // "schwer": range 100, ghost on; checked at start
+    QRadioButton *RB3;    // "Unmöglich": range 200, ghost on
 
     void RB2Click(QRadioButton *sender);
     void Image1Click();

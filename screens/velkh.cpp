@@ -14,18 +14,28 @@ const QColor kAqua(128, 255, 255);
 const QColor kGruen(0, 128, 0);
 constexpr int kGoTagUebergabe = 30; // Go.Tag while the hand-over closes this window
 
+// The rules of level 1.
+constexpr int kGespenstTakt = 10000; // ms between two rolls for the ghost (Timer1)
+constexpr int kGespenstDauer = 10000; // ms the ghost stays (Timer2)
+constexpr int kUebergabeTakt = 200;   // ms from the last point or the password to the clip (Go)
+// The ghost comes when a draw from 0 to kGespenstWurfSchwer - 1 (on "schwer")
+// or to kGespenstWurf - 1 (otherwise) is below kGespenstTreffer.
+constexpr int kGespenstWurfSchwer = 400; // on "schwer"
+constexpr int kGespenstWurf = 200;       // on the other ranges
+constexpr int kGespenstTreffer = 5;
+
 } // namespace
 
 TForm2::TForm2(tk::Services &services, Forms &forms)
     : tk::Form(services)
-    , Timer1(services, 10000, [this] { Timer1Timer(); })
-    , Timer2(services, 10000, [this] { Timer2Timer(); })
-    , Go(services, 200, [this] { GoTimer(); })
+    , Timer1(services, kGespenstTakt, [this] { Timer1Timer(); })
+    , Timer2(services, kGespenstDauer, [this] { Timer2Timer(); })
+    , Go(services, kUebergabeTakt, [this] { GoTimer(); })
     , forms_(forms)
 {
     Notiz1.Color1 = 0xC0C0C0; // silver
-    Notiz1.Integer1 = 100;
-    Notiz1.Integer2 = 96;
+    Notiz1.Integer1 = kBereichSchwer;
+    Notiz1.Integer2 = kBereichSchwer - kBereichBAbstand;
     Notiz1.Byte1 = kGespenstAn;
 
     setFont(tk::sansFont());
@@ -43,16 +53,16 @@ TForm2::TForm2(tk::Services &services, Forms &forms)
     Los = new tk::Label(QStringLiteral("0 + 0 = 0"), this);
     Los->setFont(tk::monoFont(19, false, true));
     Los->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    Los->setGeometry(16, 409, 111, 23);
+    Los->setGeometry(kOrtLos);
 
     Image2 = new tk::Picture(this);
-    Image2->setGeometry(216, 96, 78, 101);
+    Image2->setGeometry(kOrtGespenst);
     Image2->setPicture(QStringLiteral(":/assets/ghost.png"), true, tk::Picture::Stretch);
     Image2->setAccessibleName(QStringLiteral("Velkgespenst"));
     Image2->hide();
 
     Pun = new tk::Gauge(this);
-    Pun->setGeometry(36, 141, 119, 8);
+    Pun->setGeometry(kOrtPun);
     Pun->setColours(Qt::black, QColor(128, 128, 128));
     Pun->setMaximum(15);
     Pun->setValue(0);
@@ -66,12 +76,12 @@ TForm2::TForm2(tk::Services &services, Forms &forms)
 
     SpeedButton2 = new tk::SpeedButton(this);
     SpeedButton2->setText(QStringLiteral("Passwort"));
-    SpeedButton2->setGeometry(344, 352, 65, 17);
+    SpeedButton2->setGeometry(kOrtPasswort);
     tk::setTextColour(SpeedButton2, kGruen);
     onClick(SpeedButton2, [this] { SpeedButton2Click(); });
 
     Los2 = new TZahlbox(this);
-    Los2->setGeometry(128, 400, 121, 35);
+    Los2->setGeometry(kOrtLos2);
     Los2->setFont(tk::monoFont(27, true, true));
     Los2->setAccessibleName(QStringLiteral("Antwort"));
     Los2->onKeyUp = [this](int &key) { dispatch([this, &key] { Los2KeyUp(key); }); };
@@ -96,8 +106,8 @@ void TForm2::passeLosAn()
     // not fit the designed width, the label grows to the left from its right
     // edge, which meets the answer box; otherwise it keeps its designed place.
     const QString laengste = QStringLiteral("%1 - %2 =").arg(std::max(0, bereichA_ - 1)).arg(std::max(0, bereichB_ - 1));
-    const int breite = std::max(111, QFontMetrics(Los->font()).horizontalAdvance(laengste) + 2);
-    Los->setGeometry(std::max(0, 16 + 111 - breite), 409, breite, 23);
+    const int breite = std::max(kOrtLos.width(), QFontMetrics(Los->font()).horizontalAdvance(laengste) + 2);
+    Los->setGeometry(std::max(0, kOrtLos.x() + kOrtLos.width() - breite), kOrtLos.y(), breite, kOrtLos.height());
 }
 
 void TForm2::Rechnen()
@@ -134,8 +144,8 @@ void TForm2::Timer1Timer()
         return;
     tk::Random &random = services().random;
     random.randomize();
-    const int n = bereichA_ == 100 ? 400 : 200;
-    if (random.draw(n) >= 5)
+    const int n = bereichA_ == kBereichSchwer ? kGespenstWurfSchwer : kGespenstWurf;
+    if (random.draw(n) >= kGespenstTreffer)
         return;
     Image2->show();
     Timer2.setEnabled(true);

@@ -7,6 +7,8 @@
 #include "toolkit/form.h"
 #include "toolkit/timer.h"
 
+#include <QRect>
+
 class TZahlbox;
 namespace tk {
 class Gauge;
@@ -20,17 +22,25 @@ class TForm2 : public tk::Form {
 public:
     TForm2(tk::Services &services, Forms &forms);
 
-    tk::Picture *Image1;
-    tk::Label *Los;
-    tk::Picture *Image2;
-    tk::Gauge *Pun;
-    tk::Label *Label1;
-    tk::SpeedButton *SpeedButton2;
-    TZahlbox *Los2;
-    tk::Timer Timer1;
-    tk::Timer Timer2;
-    tk::Timer Go;
-    TNotiz Notiz1;
+    tk::Picture *Image1;           // the castle, the whole ground
+    tk::Label *Los;                // the task; its Tag is the expected answer
+    tk::Picture *Image2;           // the ghost, shown while it haunts
+    tk::Gauge *Pun;                // the points: right answers of half the range
+    tk::Label *Label1;             // "Punkte:", above the gauge
+    tk::SpeedButton *SpeedButton2; // "Passwort": asks for the password of level 2
+    TZahlbox *Los2;                // the answer box
+    tk::Timer Timer1;              // rolls for the ghost; the first clip stops it
+    tk::Timer Timer2;              // ends the ghost's stay and sets a new task
+    tk::Timer Go;                  // hands over to the first clip
+    TNotiz Notiz1;                 // the settings record; the settings window writes it
+
+    // Designed places in the client area (the task label's is where it
+    // starts; a long task widens it to the left).
+    static constexpr QRect kOrtLos{16, 409, 111, 23};
+    static constexpr QRect kOrtLos2{128, 400, 121, 35};
+    static constexpr QRect kOrtGespenst{216, 96, 78, 101};
+    static constexpr QRect kOrtPun{36, 141, 119, 8};
+    static constexpr QRect kOrtPasswort{344, 352, 65, 17};
 
     void Rechnen();
     void Los2KeyUp(int &key);

@@ -15,9 +15,7 @@
 #include "screens/velk.h"
 #include "screens/velkh.h"
 #include "tests/support/fakes.h"
-#include "toolkit/dispatcher.h"
-#include "toolkit/qt_platform.h"
-#include "toolkit/random.h"
+#include "toolkit/qt_services.h"
 #include "toolkit/widgets.h"
 
 #include <QApplication>
@@ -122,17 +120,11 @@ class TestEndToEnd : public QObject {
 private slots:
     void okToWonWithPasswordsAndQuickAnswers()
     {
-        tk::QtTimerEngine timers;
-        tk::QtDialogs dialogs;
         fake::Media media;
         fake::Sound sound;
-        tk::SystemClock clock;
-        tk::LcgRandom random(clock);
         fake::Process process;
-        tk::Dispatcher dispatcher(dialogs);
-        tk::QtDesktop desktop;
-        tk::Services services{timers, dialogs, media, sound, random, process, dispatcher, desktop};
-        Game game(services);
+        tk::QtServices real({.media = &media, .sound = &sound, .process = &process});
+        Game game(real.services());
         const Forms &w = game.forms();
         BoxWatcher watcher;
         watcher.passwords = {QStringLiteral("rote Laterne"), QStringLiteral("Kerzen am Fels")};
@@ -176,17 +168,11 @@ private slots:
 
     void keyboardAloneFromSettingsToWon()
     {
-        tk::QtTimerEngine timers;
-        tk::QtDialogs dialogs;
         fake::Media media;
         fake::Sound sound;
-        tk::SystemClock clock;
-        tk::LcgRandom random(clock);
         fake::Process process;
-        tk::Dispatcher dispatcher(dialogs);
-        tk::QtDesktop desktop;
-        tk::Services services{timers, dialogs, media, sound, random, process, dispatcher, desktop};
-        Game game(services);
+        tk::QtServices real({.media = &media, .sound = &sound, .process = &process});
+        Game game(real.services());
         const Forms &w = game.forms();
         KeyWatcher watcher;
         watcher.passwords = {QStringLiteral("rote Laterne"), QStringLiteral("Kerzen am Fels")};

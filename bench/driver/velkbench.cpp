@@ -21,6 +21,14 @@
 // run time of the process's threads (/proc/<pid>/task/*/schedstat, in
 // nanoseconds); memory is VmRSS (and VmHWM for the peak) from
 // /proc/<pid>/status.
+//
+// Where it clicks and looks comes from the game's own layout constants.
+
+// The game's headers come before X11's, whose macros (None, Bool, KeyPress...)
+// would clash with Qt's names.
+#include "screens/film.h"
+#include "screens/gefangen.h"
+#include "screens/velkh.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
@@ -476,14 +484,16 @@ Figures floorRun(X &x, const Options &o)
     return f;
 }
 
-// Places in level 1's window: the task left of the answer box, the ghost, and
-// a pixel at the left end of the points gauge.
+// Places in level 1's window: the task's row left of the answer box (a long
+// task widens the label to the left), the ghost, and a pixel at the left end
+// of the points gauge.
 struct Area {
     int x, y, w, h;
 };
-constexpr Area kTask{0, 405, 128, 30};
-constexpr Area kGhost{216, 96, 78, 101};
-constexpr int kGaugeX = 36, kGaugeY = 145;
+constexpr Area kTask{0, TForm2::kOrtLos.y(), TForm2::kOrtLos2.x(), TForm2::kOrtLos.height()};
+constexpr Area kGhost{TForm2::kOrtGespenst.x(), TForm2::kOrtGespenst.y(), TForm2::kOrtGespenst.width(),
+                      TForm2::kOrtGespenst.height()};
+constexpr int kGaugeX = TForm2::kOrtPun.x(), kGaugeY = TForm2::kOrtPun.y() + TForm2::kOrtPun.height() / 2;
 constexpr unsigned long kGaugeBack = 0x808080;
 
 // A pixel of a cut-scene's picture: neither the window's dark ground nor the
@@ -511,7 +521,9 @@ Mapped enterPassword(X &x, Window level, int buttonX, int buttonY, const std::st
     x.key(XK_Return, false);
     const Mapped clip = x.waitMap(title, 5000);
     for (const double end = nowMs() + 5000;; sleepMs(0.5)) {
-        if (framePixel(x.pixel(clip.window, 110, 110)) || framePixel(x.pixel(clip.window, 60, 180))) {
+        const QRect &bild = TForm3::kBild;
+        if (framePixel(x.pixel(clip.window, bild.x() + 100, bild.y() + 100))
+            || framePixel(x.pixel(clip.window, bild.x() + 50, bild.y() + 170))) {
             f[key] = nowMs() - enter - handOverMs;
             return clip;
         }
@@ -597,8 +609,9 @@ Figures gameRun(X &x, const Options &o)
         // The password of level 2 leads to the first next-level clip, 200 ms
         // later (level 1's hand-over timer).
         stage = "password and clip";
-        const Mapped clip = enterPassword(x, level1.window, 344 + 32, 352 + 8, "rote Laterne", "Nächste Level.",
-                                          200, "clip1_first_ms", f);
+        const QPoint password1 = TForm2::kOrtPasswort.center();
+        const Mapped clip = enterPassword(x, level1.window, password1.x(), password1.y(), "rote Laterne",
+                                          "Nächste Level.", 200, "clip1_first_ms", f);
         sleepMs(300);
         const double c0 = cpuMs(c.pid);
         const double t0 = nowMs();
@@ -622,14 +635,16 @@ Figures gameRun(X &x, const Options &o)
 
         // Its eject button, while the clip still plays, leads to level 2.
         stage = "closing the clip";
-        const Mapped level2 = closeClip(x, clip.window, 232 + 12, 208 + 11, "close1_ms", f);
+        const QPoint eject = TForm3::kAuswurf.center();
+        const Mapped level2 = closeClip(x, clip.window, eject.x(), eject.y(), "close1_ms", f);
 
         // Level 2's password: the second clip (100 ms hand-over), closed in turn.
         stage = "level 2 and the second clip";
-        const Mapped clip2 = enterPassword(x, level2.window, 408 + 32, 224 + 8, "Kerzen am Fels", "Nächster Level",
-                                           100, "clip2_first_ms", f);
+        const QPoint password2 = TForm4::kOrtPasswort.center();
+        const Mapped clip2 = enterPassword(x, level2.window, password2.x(), password2.y(), "Kerzen am Fels",
+                                           "Nächster Level", 100, "clip2_first_ms", f);
         sleepMs(o.clipMs);
-        closeClip(x, clip2.window, 232 + 12, 208 + 11, "close2_ms", f);
+        closeClip(x, clip2.window, eject.x(), eject.y(), "close2_ms", f);
         sleepMs(o.settleMs);
         f["rss_peak"] = statusMiB(c.pid, "VmHWM");
     } catch (const Failed &e) {

@@ -22,9 +22,8 @@
 #include "screens/velkh.h"
 #include "tests/support/fakes.h"
 #include "tests/support/fixture.h"
-#include "toolkit/dispatcher.h"
-#include "toolkit/qt_media.h"
 #include "toolkit/qt_platform.h"
+#include "toolkit/qt_services.h"
 #include "toolkit/widgets.h"
 
 #include <QApplication>
@@ -166,16 +165,16 @@ void run(Camera &camera)
 {
     fake::Timers timers;
     Boxes boxes(camera);
-    tk::QtMediaFactory media(QStringLiteral(VELK_CLIP_MODULE));
     fake::Sound sound;
     fake::Clock clock;
     clock.follow = &timers;
     fake::Random random(clock);
     fake::Process process;
-    tk::Dispatcher dispatcher(boxes);
-    tk::QtDesktop desktop;
-    tk::Services services{timers, boxes, media, sound, random, process, dispatcher, desktop};
-    Game game(services);
+    // The clips and the window system are real.
+    tk::QtServices real({.timers = &timers, .dialogs = &boxes, .sound = &sound, .random = &random,
+                         .process = &process},
+                        QStringLiteral(VELK_CLIP_MODULE));
+    Game game(real.services());
     const Forms &w = game.forms();
     // Answers a task right (or off by one), after a moment's thought.
     auto answer = [&timers](TZahlbox *box, const tk::Label *task, bool right = true) {

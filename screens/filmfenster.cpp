@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "screens/filmfenster.h"
+#include "toolkit/frame.h"
+#include "toolkit/widgets.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace {
+
+const QColor kDunkelgrau(45, 45, 45);
+
+} // namespace
+
+FilmFenster::FilmFenster(tk::Services &services, Forms &forms, const QString &caption, QSize outer)
+    : tk::Form(services), MediaPlayer1(services.media.create()), forms_(forms)
+{
+    setWindowTitle(caption);
+    // A caption with only a close box; the frame stays sizable. An ordinary
+    // window, not a tool window, so that task bars list it and a child can
+    // get it back after minimising it.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                   | Qt::WindowCloseButtonHint);
+    setFont(tk::sansFont());
+    tk::setGround(this, kDunkelgrau);
+    resize(tk::clientOfOuter(outer.width(), outer.height(), true));
+    // move() places the outer frame, so centre the designed outer size.
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.x() + (area.width() - outer.width()) / 2,
+             area.y() + (area.height() - outer.height()) / 2);
+    }
+}
+
+void FilmFenster::auswurfKnopf(const QRect &place, const QString &name)
+{
+    SpeedButton1 = new tk::SpeedButton(this);
+    const QString glyph = QStringLiteral(":/assets/eject.xpm");
+    SpeedButton1->setIcon(tk::glyphIcon(glyph, true));
+    SpeedButton1->setIconSize(tk::loadPicture(glyph, true).size());
+    SpeedButton1->setGeometry(place);
+    SpeedButton1->setAccessibleName(name);
+    onClick(SpeedButton1, [this] { SpeedButton1Click(); });
+    // Escape closes the window as the button does.
+    setEscapeButton(SpeedButton1);
+}
+
+void FilmFenster::spieleFilm(const QString &file, const QRect &rect)
+{
+    MediaPlayer1->setFileName(file);
+    MediaPlayer1->open();
+    MediaPlayer1->setDisplay(this);
+    MediaPlayer1->setDisplayRect(rect);
+    MediaPlayer1->play();
+}
+
+void FilmFenster::SpeedButton1Click()
+{
+    Close();
+}

@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The game's services on Qt, wired in one place: the program runs on them, and
+// the end-to-end test and the screenshot tool replace only the ones they fake.
+
+#include "toolkit/dispatcher.h"
+#include "toolkit/services.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace tk {
+
+class QtDesktop;
+class QtDialogs;
+class QtMediaFactory;
+class QtProcess;
+class QtSound;
+class QtTimerEngine;
+class SystemClock;
+class LcgRandom;
+
+// Services used instead of the real ones; the caller keeps them alive. A
+// real service is made only where no replacement is given.
+struct Replacements {
+    TimerEngine *timers = nullptr;
+    Dialogs *dialogs = nullptr;
+    MediaFactory *media = nullptr;
+    Sound *sound = nullptr;
+    Random *random = nullptr;
+    Process *process = nullptr;
+    Desktop *desktop = nullptr;
+};
+
+class QtServices {
+public:
+    // clipModule: the clip module's file; empty for the one beside the program.
+    explicit QtServices(const Replacements &replacements = {}, const QString &clipModule = QString());
+    ~QtServices();
+    QtServices(const QtServices &) = delete;
+    QtServices &operator=(const QtServices &) = delete;
+
+    Services &services() { return services_; }
+
+    // Runs at an immediate end of the real process, before it exits; unused
+    // when the process is replaced.
+    void onShutdown(std::function<void()> release);
+
+private:
+    std::unique_ptr<QtTimerEngine> timers_;
+    std::unique_ptr<QtDialogs> dialogs_;
+    std::unique_ptr<QtMediaFactory> media_;
+    std::unique_ptr<QtSound> sound_;
+    std::unique_ptr<SystemClock> clock_;
+    std::unique_ptr<LcgRandom> random_;
+    std::unique_ptr<QtProcess> process_;
+    std::unique_ptr<QtDesktop> desktop_;
+    Dispatcher dispatcher_;
+    Services services_;
+};
+
+} // namespace tk
