@@ -3,6 +3,7 @@
 // the ghost and its sound, the password and the hand-over.
 
 #include "components/zahlbox.h"
+#include "screens/texts.h"
 #include "screens/velk.h"
 #include "screens/velkh.h"
 #include "tests/support/fixture.h"
@@ -18,16 +19,7 @@ namespace {
 // Chooses a difficulty (1 Leicht, 2 schwer, 3 Unmöglich) and presses "OK".
 TForm2 *start(Fixture &f, int difficulty = 2)
 {
-    TForm1 *s = f.forms().Form1;
-    QRadioButton *buttons[] = {s->RB1, s->RB2, s->RB3};
-    QTest::mouseClick(buttons[difficulty - 1], Qt::LeftButton);
-    s->BitBtn1->click();
-    return f.forms().Form2;
-}
-
-void answerRight(TForm2 *level)
-{
-    Fixture::answer(level->Los2, level->Los->tag());
+    return Fixture::startLevel1(f.forms(), difficulty);
 }
 
 } // namespace
@@ -75,13 +67,12 @@ private slots:
         }
 
         // The goal is reached with exactly the goal's right answer.
-        for (int i = 1; i < goal; ++i)
-            answerRight(level);
+        Fixture::answerRight(level, goal - 1);
         QCOMPARE(level->Pun->value(), goal - 1);
         QVERIFY(!f.dialogs.texts().contains("Nächste Level"));
         QVERIFY(level->Los2->isEnabled());
         f.dialogs.shown.clear();
-        answerRight(level);
+        Fixture::answerRight(level);
         QCOMPARE(f.dialogs.texts(), (QStringList{"Richtig", "Nächste Level"}));
         QCOMPARE(level->Pun->value(), goal);
         QVERIFY(!level->Los2->isEnabled());
@@ -103,7 +94,7 @@ private slots:
         } counter;
         QCoreApplication::processEvents();
         level->Pun->installEventFilter(&counter);
-        answerRight(level);
+        Fixture::answerRight(level);
         QCoreApplication::processEvents();
         QCOMPARE(level->Pun->value(), 1);
         QVERIFY(counter.paints > 0);
@@ -311,12 +302,13 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("accepted");
-        QTest::newRow("exact") << "rote Laterne" << true;
-        QTest::newRow("case") << "Rote Laterne" << false;
-        QTest::newRow("trailing blank") << "rote Laterne " << false;
-        QTest::newRow("leading blank") << " rote Laterne" << false;
+        const QString &right = kPasswortLevel2;
+        QTest::newRow("exact") << right << true;
+        QTest::newRow("case") << right.at(0).toUpper() + right.mid(1) << false;
+        QTest::newRow("trailing blank") << right + QStringLiteral(" ") << false;
+        QTest::newRow("leading blank") << QStringLiteral(" ") + right << false;
         QTest::newRow("cancelled") << "" << false;
-        QTest::newRow("other level's") << "Kerzen am Fels" << false;
+        QTest::newRow("other level's") << kPasswortLevel3 << false;
     }
     void password()
     {
@@ -344,17 +336,15 @@ private slots:
     {
         Fixture f;
         TForm2 *level = start(f, 1);
-        for (int i = 0; i < 14; ++i)
-            answerRight(level);
+        Fixture::answerRight(level, 14);
         f.advance(150);
         f.dialogs.whenBox([&](const fake::Box &) {
             f.advance(40); // Richtig
             return QString();
         });
-        answerRight(level); // the goal: Go starts after "Nächste Level"
+        Fixture::answerRight(level); // the goal: Go starts after "Nächste Level"
         f.advance(100);
-        f.dialogs.answerInput(QStringLiteral("rote Laterne"));
-        level->SpeedButton2->click();
+        f.passLevel(1);
         f.advance(99);
         QCOMPARE(f.visible(), QStringList{"Form2"}); // Go's rhythm was not restarted
         f.advance(1);
@@ -375,8 +365,7 @@ private slots:
         Fixture f;
         TForm2 *level = start(f);
         if (password) {
-            f.dialogs.answerInput(QStringLiteral("rote Laterne"));
-            level->SpeedButton2->click();
+            f.passLevel(1);
             f.advance(199);
         }
         Fixture::closeBox(level);
@@ -387,8 +376,7 @@ private slots:
     {
         Fixture f;
         TForm2 *level = start(f);
-        f.dialogs.answerInput(QStringLiteral("rote Laterne"));
-        level->SpeedButton2->click();
+        f.passLevel(1);
         f.advance(200);
         QCOMPARE(level->Go.tag(), 30);
         QCOMPARE(f.visible(), QStringList{"Form3"});

@@ -32,11 +32,6 @@ TForm4 *start(Fixture &f, int range = 100, int outerHeight = 485)
     return level;
 }
 
-void answerRight(TForm4 *level)
-{
-    Fixture::answer(level->Los2, level->Los->tag());
-}
-
 QImage picture(TForm4 *level)
 {
     return level->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -158,19 +153,18 @@ private slots:
 
         // One right answer lifts the prisoner, his foothold and the task by
         // one step; the answer box and the password button stay.
-        answerRight(level);
+        Fixture::answerRight(level);
         QCOMPARE(level->Image2->pos(), QPoint(88, 360 - step));
         QCOMPARE(level->Label1->pos(), QPoint(91, 424 - step));
         QCOMPARE(level->Los->pos(), QPoint(282, 429 - step));
         QCOMPARE(level->Los2->pos(), QPoint(152, 424));
         QCOMPARE(level->BitBtn1->pos(), QPoint(408, 224));
 
-        for (int i = 2; i < answersToGoal; ++i)
-            answerRight(level);
+        Fixture::answerRight(level, answersToGoal - 2);
         QVERIFY(level->Label1->y() >= 10);
         QVERIFY(!f.dialogs.texts().contains(kNaechsteLevel));
         QVERIFY(level->Los2->isEnabled());
-        answerRight(level);
+        Fixture::answerRight(level);
         QVERIFY(level->Label1->y() < 10);
         QCOMPARE(f.dialogs.texts().last(), kNaechsteLevel);
         QVERIFY(!level->Los2->isEnabled());
@@ -187,7 +181,7 @@ private slots:
         QCOMPARE(level->plattformAussenHoehe(), 485);
         f.forms().Form2->Notiz1.Integer1 = 100;
         level->Show();
-        answerRight(level);
+        Fixture::answerRight(level);
         QCOMPARE(level->Label1->y(), 424 - 6);
     }
 
@@ -195,13 +189,12 @@ private slots:
     {
         Fixture f;
         TForm4 *level = start(f, 100, 488);
-        for (int i = 0; i < 69; ++i)
-            answerRight(level);
+        Fixture::answerRight(level, 69);
         QCOMPARE(level->Label1->y(), 10);
         QCOMPARE(f.dialogs.texts().size(), 69);
         f.dialogs.shown.clear();
         const int reseeds = f.random.reseeds;
-        answerRight(level);
+        Fixture::answerRight(level);
         QCOMPARE(level->Label1->y(), 4);
         QCOMPARE(level->Image2->y(), 360 - 70 * 6);
         QCOMPARE(f.dialogs.texts(), (QStringList{"Richtig", "Nächste Level"}));
@@ -330,8 +323,7 @@ private slots:
         TForm4 *level = start(f, 30);
         f.advance(179600 + 104 * 800); // the main area: water up to window row 353
         QCOMPARE(level->Image4->oberste(), 353);
-        for (int i = 0; i < 3; ++i)
-            answerRight(level); // the climbers move in front of the water
+        Fixture::answerRight(level, 3); // the climbers move in front of the water
         level->repaint();
         // Everywhere in the main area from row 353 down is water, but for the
         // task, the prisoner, his foothold, the answer box and the focus ring
@@ -373,8 +365,7 @@ private slots:
         QFETCH(int, waterRow);
         Fixture f;
         TForm4 *level = start(f, range);
-        for (int i = 0; i < climbs; ++i)
-            answerRight(level);
+        Fixture::answerRight(level, climbs);
         f.advance(179600 + (457 - waterRow) * 800);
         QCOMPARE(level->Image4->oberste(), waterRow);
 
@@ -452,7 +443,7 @@ private slots:
         });
         const QString task = level->Los->text();
         const int reseeds = f.random.reseeds;
-        answerRight(level);
+        Fixture::answerRight(level);
         QCOMPARE(f.dialogs.texts(), (QStringList{"Richtig", "Verloren"}));
         QCOMPARE(openUnderVerloren, 2);
         QVERIFY(f.process.ended);
@@ -468,13 +459,14 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<qint64>("after"); // ms of play before the button
         QTest::addColumn<bool>("accepted");
-        QTest::newRow("exact") << "Kerzen am Fels" << qint64(0) << true;
-        QTest::newRow("exact, water in the main area") << "Kerzen am Fels" << qint64(400000) << true;
-        QTest::newRow("case") << "kerzen am Fels" << qint64(0) << false;
-        QTest::newRow("trailing blank") << "Kerzen am Fels " << qint64(0) << false;
-        QTest::newRow("leading blank") << " Kerzen am Fels" << qint64(0) << false;
+        const QString &right = kPasswortLevel3;
+        QTest::newRow("exact") << right << qint64(0) << true;
+        QTest::newRow("exact, water in the main area") << right << qint64(400000) << true;
+        QTest::newRow("case") << right.at(0).toLower() + right.mid(1) << qint64(0) << false;
+        QTest::newRow("trailing blank") << right + QStringLiteral(" ") << qint64(0) << false;
+        QTest::newRow("leading blank") << QStringLiteral(" ") + right << qint64(0) << false;
         QTest::newRow("cancelled") << "" << qint64(0) << false;
-        QTest::newRow("level 2's") << "rote Laterne" << qint64(0) << false;
+        QTest::newRow("level 2's") << kPasswortLevel2 << qint64(0) << false;
     }
     void password()
     {
@@ -483,8 +475,7 @@ private slots:
         QFETCH(bool, accepted);
         Fixture f;
         TForm4 *level = start(f);
-        for (int i = 0; i < 5; ++i)
-            answerRight(level);
+        Fixture::answerRight(level, 5);
         f.advance(after);
         f.dialogs.shown.clear();
         f.dialogs.answerInput(typed);
@@ -521,10 +512,9 @@ private slots:
         TForm4 *level = start(f);
         if (goal) {
             while (level->Los2->isEnabled())
-                answerRight(level);
+                Fixture::answerRight(level);
         } else {
-            f.dialogs.answerInput(kPasswortLevel3);
-            level->BitBtn1->click();
+            f.passLevel(2);
         }
         QVERIFY(level->Go.enabled());
         f.dialogs.whenBox([&](const fake::Box &) {
