@@ -126,8 +126,7 @@ private slots:
         QCOMPARE(f.visible(), QStringList{"Form6"});
         QVERIFY(!f.ended());
         const auto boxes = f.dialogs.shown.size();
-        Fixture::type(w.Form6->Los2, QStringLiteral("1"));
-        Fixture::enter(w.Form6->Los2);
+        Fixture::typeAndEnter(w.Form6->Los2, QStringLiteral("1"));
         f.advance(10 * 60 * 1000);
         QCOMPARE(f.dialogs.shown.size(), boxes);
         QVERIFY(!f.ended());

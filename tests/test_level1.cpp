@@ -3,7 +3,6 @@
 // the ghost and its sound, the password and the hand-over.
 
 #include "components/zahlbox.h"
-#include "screens/texts.h"
 #include "screens/velk.h"
 #include "screens/velkh.h"
 #include "tests/support/fixture.h"
@@ -153,47 +152,6 @@ private slots:
         QVERIFY(los.right() < level->Los2->geometry().left());
     }
 
-    void answers_data()
-    {
-        // The task is 9 - 2 = 7. Typed text, then the boxes and what is left.
-        QTest::addColumn<QString>("typed");
-        QTest::addColumn<QStringList>("boxes");
-        QTest::addColumn<int>("points");
-        QTest::addColumn<QString>("left");
-        QTest::newRow("right") << "7" << QStringList{"Richtig"} << 1 << "";
-        QTest::newRow("leading zeros") << "007" << QStringList{"Richtig"} << 1 << "";
-        QTest::newRow("wrong") << "8" << QStringList{"Fehler!"} << 0 << "";
-        QTest::newRow("largest number") << "2147483647" << QStringList{"Fehler!"} << 0 << "";
-        QTest::newRow("empty") << "" << QStringList{} << 0 << "";
-        QTest::newRow("comma") << "7,0" << QStringList{"'7,0' ist kein gültiger Integerwert."} << 0 << "7,0";
-        QTest::newRow("comma only") << "," << QStringList{"',' ist kein gültiger Integerwert."} << 0 << ",";
-        QTest::newRow("too large") << "2147483648"
-                                   << QStringList{"'2147483648' ist kein gültiger Integerwert."} << 0
-                                   << "2147483648";
-    }
-    void answers()
-    {
-        QFETCH(QString, typed);
-        QFETCH(QStringList, boxes);
-        QFETCH(int, points);
-        QFETCH(QString, left);
-        Fixture f;
-        f.random.queued = {9, 2};
-        TForm2 *level = start(f);
-        QCOMPARE(level->Los->text(), QStringLiteral("9 - 2 ="));
-        f.random.queued = {5, 3}; // the task after a right answer
-        Fixture::type(level->Los2, typed);
-        QCOMPARE(level->Los2->text(), typed);
-        Fixture::enter(level->Los2);
-        QCOMPARE(f.dialogs.texts(), boxes);
-        QCOMPARE(level->Pun->value(), points);
-        QCOMPARE(level->Los2->text(), left);
-        QCOMPARE(level->Los->text(), points ? QStringLiteral("5 - 3 =") : QStringLiteral("9 - 2 ="));
-        if (!f.dialogs.shown.empty())
-            QCOMPARE(f.dialogs.shown.front().kind,
-                     boxes.front().endsWith('.') ? fake::Box::Error : fake::Box::Message);
-    }
-
     void rightAnswerIsEmptiedBeforeRichtigWrongOneAfterFehler()
     {
         Fixture f;
@@ -247,8 +205,7 @@ private slots:
         f.advance(10000); // no new ghost; Timer2: the ghost goes, the task changes again
         QCOMPARE(level->Los->text(), QStringLiteral("60 - 30 ="));
         QCOMPARE(level->Los2->text(), QStringLiteral("3"));
-        Fixture::type(level->Los2, QStringLiteral("0"));
-        Fixture::enter(level->Los2);
+        Fixture::typeAndEnter(level->Los2, QStringLiteral("0"));
         QCOMPARE(f.dialogs.texts().last(), QStringLiteral("Richtig"));
     }
 
@@ -296,40 +253,6 @@ private slots:
         QVERIFY(!level->Image2->isVisible());
         QVERIFY(!level->Timer2.enabled());
         QVERIFY(f.sound.log.isEmpty());
-    }
-
-    void password_data()
-    {
-        QTest::addColumn<QString>("typed");
-        QTest::addColumn<bool>("accepted");
-        const QString &right = kPasswortLevel2;
-        QTest::newRow("exact") << right << true;
-        QTest::newRow("case") << right.at(0).toUpper() + right.mid(1) << false;
-        QTest::newRow("trailing blank") << right + QStringLiteral(" ") << false;
-        QTest::newRow("leading blank") << QStringLiteral(" ") + right << false;
-        QTest::newRow("cancelled") << "" << false;
-        QTest::newRow("other level's") << kPasswortLevel3 << false;
-    }
-    void password()
-    {
-        QFETCH(QString, typed);
-        QFETCH(bool, accepted);
-        Fixture f;
-        TForm2 *level = start(f);
-        f.dialogs.answerInput(typed);
-        level->SpeedButton2->click();
-        QCOMPARE(f.dialogs.shown.size(), size_t(1));
-        const fake::Box &box = f.dialogs.shown.front();
-        QCOMPARE(box.kind, fake::Box::Input);
-        QCOMPARE(box.caption, QStringLiteral("Passwort"));
-        QVERIFY(box.text.endsWith(':'));
-        QCOMPARE(box.defaultText, QString());
-        QCOMPARE(level->Go.enabled(), accepted);
-        QVERIFY(level->Los2->isEnabled());
-        f.advance(200);
-        QCOMPARE(f.visible(), accepted ? QStringList{"Form3"} : QStringList{"Form2"});
-        QCOMPARE(f.dialogs.shown.size(), size_t(1));
-        QVERIFY(!f.ended());
     }
 
     void passwordAfterTheGoalChangesNothing()

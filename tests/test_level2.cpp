@@ -211,49 +211,6 @@ private slots:
         QVERIFY(!f.ended());
     }
 
-    void answers_data()
-    {
-        // The task is 17 - 23 + 9 = 3. Typed text, the boxes, the climb and
-        // what is left in the box.
-        QTest::addColumn<QString>("typed");
-        QTest::addColumn<QStringList>("boxes");
-        QTest::addColumn<bool>("climbed");
-        QTest::addColumn<QString>("left");
-        QTest::newRow("right") << "3" << QStringList{"Richtig"} << true << "";
-        QTest::newRow("leading zeros") << "003" << QStringList{"Richtig"} << true << "";
-        QTest::newRow("wrong") << "4" << QStringList{"Fehler!"} << false << "";
-        QTest::newRow("empty") << "" << QStringList{} << false << "";
-        QTest::newRow("comma") << "3,0" << QStringList{"'3,0' ist kein gültiger Integerwert."} << false << "3,0";
-        QTest::newRow("too large") << "2147483648"
-                                   << QStringList{"'2147483648' ist kein gültiger Integerwert."} << false
-                                   << "2147483648";
-    }
-    void answers()
-    {
-        QFETCH(QString, typed);
-        QFETCH(QStringList, boxes);
-        QFETCH(bool, climbed);
-        QFETCH(QString, left);
-        Fixture f;
-        TForm4 *level = start(f);
-        f.random.queued = {17, 23, 9};
-        level->Rechnen();
-        QCOMPARE(level->Los->text(), QStringLiteral("17 - 23 + 9 ="));
-        f.random.queued = {5, 1, 0}; // the task after a right answer
-        Fixture::type(level->Los2, typed);
-        QCOMPARE(level->Los2->text(), typed);
-        Fixture::enter(level->Los2);
-        QCOMPARE(f.dialogs.texts(), boxes);
-        QCOMPARE(level->Label1->y(), climbed ? 424 - 6 : 424);
-        QCOMPARE(level->Los2->text(), left);
-        QCOMPARE(level->Los->text(), climbed ? QStringLiteral("5 - 1 + 0 =") : QStringLiteral("17 - 23 + 9 ="));
-        QVERIFY(level->Los2->isEnabled());
-        QVERIFY(!level->Go.enabled());
-        if (!f.dialogs.shown.empty())
-            QCOMPARE(f.dialogs.shown.front().kind,
-                     boxes.front().endsWith('.') ? fake::Box::Error : fake::Box::Message);
-    }
-
     void waterRisesAndTheLevelIsLost()
     {
         Fixture f;
@@ -452,48 +409,6 @@ private slots:
         QCOMPARE(f.random.reseeds, reseeds);
         f.advance(10000);
         QCOMPARE(f.dialogs.texts().size(), 2);
-    }
-
-    void password_data()
-    {
-        QTest::addColumn<QString>("typed");
-        QTest::addColumn<qint64>("after"); // ms of play before the button
-        QTest::addColumn<bool>("accepted");
-        const QString &right = kPasswortLevel3;
-        QTest::newRow("exact") << right << qint64(0) << true;
-        QTest::newRow("exact, water in the main area") << right << qint64(400000) << true;
-        QTest::newRow("case") << right.at(0).toLower() + right.mid(1) << qint64(0) << false;
-        QTest::newRow("trailing blank") << right + QStringLiteral(" ") << qint64(0) << false;
-        QTest::newRow("leading blank") << QStringLiteral(" ") + right << qint64(0) << false;
-        QTest::newRow("cancelled") << "" << qint64(0) << false;
-        QTest::newRow("level 2's") << kPasswortLevel2 << qint64(0) << false;
-    }
-    void password()
-    {
-        QFETCH(QString, typed);
-        QFETCH(qint64, after);
-        QFETCH(bool, accepted);
-        Fixture f;
-        TForm4 *level = start(f);
-        Fixture::answerRight(level, 5);
-        f.advance(after);
-        f.dialogs.shown.clear();
-        f.dialogs.answerInput(typed);
-        level->BitBtn1->click();
-        QCOMPARE(f.dialogs.shown.size(), size_t(1));
-        const fake::Box &box = f.dialogs.shown.front();
-        QCOMPARE(box.kind, fake::Box::Input);
-        QCOMPARE(box.caption, QStringLiteral("Passwort"));
-        QCOMPARE(box.text, kPasswortFrage); // the same prompt as on level 1
-        QCOMPARE(box.defaultText, QString());
-        QCOMPARE(level->Go.enabled(), accepted);
-        QVERIFY(level->Los2->isEnabled());
-        f.advance(100);
-        QCOMPARE(f.visible().contains("Form5"), accepted);
-        QCOMPARE(f.visible().contains("Form4"), !accepted);
-        QCOMPARE(f.dialogs.shown.size(), size_t(1));
-        QVERIFY(level->Los2->isEnabled());
-        QVERIFY(!f.ended());
     }
 
     void handOverHappensOnceThoughAPasswordBoxSpansIt_data()

@@ -57,8 +57,7 @@ private slots:
 
         // Typing into the box as a player does; the bar grows downward.
         QCOMPARE(level->focusWidget(), level->Los2);
-        Fixture::type(level->Los2, QStringLiteral("0"));
-        Fixture::enter(level->Los2);
+        Fixture::typeAndEnter(level->Los2, QStringLiteral("0"));
         QCOMPARE(f.dialogs.texts(), QStringList{"Richtig"});
         QCOMPARE(level->Button1->geometry(), QRect(185, -1, 7, 5));
         QCOMPARE(level->Button2->height(), 0);
@@ -241,43 +240,6 @@ private slots:
         // stopped the timer.
         f.advance(30000);
         QCOMPARE(f.dialogs.texts(), boxes);
-    }
-
-    void answers_data()
-    {
-        // The task is 9 - 2 + 3 = 10. Typed text, then the boxes and what is left.
-        QTest::addColumn<QString>("typed");
-        QTest::addColumn<QStringList>("boxes");
-        QTest::addColumn<int>("bar");
-        QTest::addColumn<QString>("left");
-        QTest::newRow("right") << "10" << QStringList{"Richtig"} << 5 << "";
-        QTest::newRow("leading zero") << "010" << QStringList{"Richtig"} << 5 << "";
-        QTest::newRow("wrong") << "11" << QStringList{"Fehler!"} << 0 << "";
-        QTest::newRow("empty") << "" << QStringList{} << 0 << "";
-        QTest::newRow("comma") << "10,0" << QStringList{"'10,0' ist kein gültiger Integerwert."} << 0 << "10,0";
-    }
-    void answers()
-    {
-        QFETCH(QString, typed);
-        QFETCH(QStringList, boxes);
-        QFETCH(int, bar);
-        QFETCH(QString, left);
-        Fixture f;
-        TForm6 *level = start(f, 100);
-        f.random.queued = {9, 2, 3};
-        level->NeueAufgabe();
-        QCOMPARE(level->Los->text(), QStringLiteral("9 - 2 + 3 ="));
-        f.random.queued = {50, 40, 1}; // the task after a right answer
-        Fixture::type(level->Los2, typed);
-        QCOMPARE(level->Los2->text(), typed);
-        Fixture::enter(level->Los2);
-        QCOMPARE(f.dialogs.texts(), boxes);
-        QCOMPARE(level->Button1->height(), bar);
-        QCOMPARE(level->Los2->text(), left);
-        QCOMPARE(level->Los->text(), bar ? QStringLiteral("50 - 40 + 1 =") : QStringLiteral("9 - 2 + 3 ="));
-        if (!boxes.isEmpty())
-            QCOMPARE(f.dialogs.shown.front().kind, left.isEmpty() ? fake::Box::Message : fake::Box::Error);
-        QVERIFY(level->Los2->isEnabled());
     }
 
     void rivalMovesWhileABoxIsOpen()

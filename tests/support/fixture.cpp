@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/support/fixture.h"
 #include "components/zahlbox.h"
+#include "screens/film.h"
+#include "screens/film2.h"
 #include "screens/gefangen.h"
 #include "screens/schatz.h"
 #include "screens/texts.h"
@@ -57,6 +59,14 @@ void Moves::enter(TZahlbox *box)
     QTest::keyRelease(box, Qt::Key_Return);
 }
 
+QString Moves::typeAndEnter(TZahlbox *box, const QString &text)
+{
+    type(box, text);
+    const QString typed = box->text();
+    enter(box);
+    return typed;
+}
+
 void Moves::answer(TZahlbox *box, const QString &text)
 {
     box->setText(text);
@@ -91,4 +101,21 @@ void Moves::closeBox(QWidget *window)
 {
     QCloseEvent event;
     QCoreApplication::sendEvent(window, &event);
+}
+
+Level reachLevel(Fixture &f, int n, int difficulty)
+{
+    const Forms &w = f.forms();
+    Fixture::startLevel1(w, difficulty);
+    if (n >= 2) {
+        f.passLevel(1);
+        f.advance(200);
+        w.Form3->SpeedButton1->click();
+    }
+    if (n >= 3) {
+        f.passLevel(2);
+        f.advance(100);
+        w.Form5->SpeedButton1->click();
+    }
+    return levelOf(w, n);
 }

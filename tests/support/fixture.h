@@ -51,6 +51,9 @@ struct Moves {
     static void enter(TZahlbox *box);
     static void answer(TZahlbox *box, const QString &text);
     static void answer(TZahlbox *box, int value) { answer(box, QString::number(value)); }
+    // Types text and releases Enter; returns what the box held just before
+    // Enter, that is what the key filter let through.
+    static QString typeAndEnter(TZahlbox *box, const QString &text);
 
     // The task's right answer, once or more.
     static void answerRight(const Level &level, int times = 1);
@@ -119,3 +122,7 @@ struct GameFixture : fake::KitOf<MediaT, SoundT>, Moves {
 };
 
 using Fixture = GameFixture<>;
+
+// Level n (1 to 3) on the difficulty, reached as the player does: the
+// levels before it by their passwords, the clips by their eject buttons.
+Level reachLevel(Fixture &f, int n, int difficulty);
