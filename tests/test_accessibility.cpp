@@ -32,14 +32,7 @@ QString name(QObject *object)
     return iface(object)->text(QAccessible::Name);
 }
 
-// A level on show, with what its answer check works on.
-struct Level {
-    tk::Form *form;
-    tk::Label *los;
-    TZahlbox *box;
-    QAbstractButton *passwort; // null on level 3
-};
-
+// Level n on show, on "Leicht" without the ghost.
 Level level(Fixture &f, int n)
 {
     const Forms &w = f.forms();
@@ -47,24 +40,9 @@ Level level(Fixture &f, int n)
     notiz.Integer1 = 30;
     notiz.Integer2 = 26;
     notiz.Byte1 = 0;
-    switch (n) {
-    case 1:
-        w.Form2->Show();
-        return {w.Form2, w.Form2->Los, w.Form2->Los2, w.Form2->SpeedButton2};
-    case 2:
-        w.Form4->Show();
-        return {w.Form4, w.Form4->Los, w.Form4->Los2, w.Form4->BitBtn1};
-    default:
-        w.Form6->Show();
-        return {w.Form6, w.Form6->Los, w.Form6->Los2, nullptr};
-    }
-}
-
-// A key as the player presses it: to whatever has the focus in the window.
-void press(QWidget *window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    QWidget *target = window->focusWidget() ? window->focusWidget() : window;
-    QTest::keyClick(target, key, modifiers);
+    const Level l = levelOf(w, n);
+    l.form->Show();
+    return l;
 }
 
 // WCAG's contrast ratio of two colours, from 1 to 21.
@@ -113,29 +91,29 @@ private slots:
         TForm1 *s = f.forms().Form1;
         QVERIFY(QTest::qWaitForWindowActive(s)); // the arrow keys act in the active window
         QCOMPARE(s->focusWidget(), s->BitBtn1);
-        press(s, Qt::Key_Tab);
+        Fixture::press(s, Qt::Key_Tab);
         QCOMPARE(s->focusWidget(), s->BitBtn2);
-        press(s, Qt::Key_Tab);
+        Fixture::press(s, Qt::Key_Tab);
         QCOMPARE(s->focusWidget(), s->RB2); // "schwer" is checked
-        press(s, Qt::Key_Tab);
+        Fixture::press(s, Qt::Key_Tab);
         QCOMPARE(s->focusWidget(), s->BitBtn1); // out of the group
-        press(s, Qt::Key_Tab, Qt::ShiftModifier);
+        Fixture::press(s, Qt::Key_Tab, Qt::ShiftModifier);
         QCOMPARE(s->focusWidget(), s->RB2);
 
         // The arrow keys choose within the group; Tab then enters at the new choice.
-        press(s, Qt::Key_Left);
+        Fixture::press(s, Qt::Key_Left);
         QCOMPARE(s->focusWidget(), s->RB1);
         QVERIFY(s->RB1->isChecked());
         QCOMPARE(f.forms().Form2->Notiz1.Integer1, 30);
-        press(s, Qt::Key_Tab);
-        press(s, Qt::Key_Tab);
-        press(s, Qt::Key_Tab);
+        Fixture::press(s, Qt::Key_Tab);
+        Fixture::press(s, Qt::Key_Tab);
+        Fixture::press(s, Qt::Key_Tab);
         QCOMPARE(s->focusWidget(), s->RB1);
-        press(s, Qt::Key_Right);
-        press(s, Qt::Key_Right);
+        Fixture::press(s, Qt::Key_Right);
+        Fixture::press(s, Qt::Key_Right);
         QVERIFY(s->RB3->isChecked());
-        press(s, Qt::Key_Tab, Qt::ShiftModifier);
-        press(s, Qt::Key_Tab);
+        Fixture::press(s, Qt::Key_Tab, Qt::ShiftModifier);
+        Fixture::press(s, Qt::Key_Tab);
         QCOMPARE(s->focusWidget(), s->RB3);
         QCOMPARE(f.forms().Form2->Notiz1.Integer1, 200);
     }
@@ -157,20 +135,20 @@ private slots:
         Fixture f;
         const Level l = level(f, n);
         QAccessibleInterface *box = iface(l.box);
-        QAccessibleInterface *los = iface(l.los);
+        QAccessibleInterface *los = iface(l.task);
 
         // The task label reads its task; the box reads "Antwort" with the task.
-        QVERIFY(!l.los->text().isEmpty());
+        QVERIFY(!l.task->text().isEmpty());
         QCOMPARE(los->role(), QAccessible::StaticText);
-        QCOMPARE(los->text(QAccessible::Name), l.los->text());
+        QCOMPARE(los->text(QAccessible::Name), l.task->text());
         QCOMPARE(box->role(), QAccessible::EditableText);
         QCOMPARE(box->text(QAccessible::Name), QStringLiteral("Antwort"));
-        QCOMPARE(box->text(QAccessible::Description), l.los->text());
+        QCOMPARE(box->text(QAccessible::Description), l.task->text());
 
         // The box is labelled by the task label, and the label labels the box.
         const auto labels = box->relations(QAccessible::Label);
         QCOMPARE(labels.size(), 1);
-        QCOMPARE(labels.first().first->object(), l.los);
+        QCOMPARE(labels.first().first->object(), l.task);
         const auto labelled = los->relations(QAccessible::Labelled);
         QCOMPARE(labelled.size(), 1);
         QCOMPARE(labelled.first().first->object(), l.box);
@@ -178,9 +156,9 @@ private slots:
         // A right answer brings a new task, and the box reads that one.
         for (int d : draws)
             f.random.queued.push_back(d);
-        Fixture::answer(l.box, l.los->tag());
+        Fixture::answerRight(l);
         QCOMPARE(f.dialogs.texts().first(), QStringLiteral("Richtig"));
-        QCOMPARE(l.los->text(), next);
+        QCOMPARE(l.task->text(), next);
         QCOMPARE(los->text(QAccessible::Name), next);
         QCOMPARE(box->text(QAccessible::Description), next);
         QCOMPARE(box->text(QAccessible::Value), QString());
@@ -218,8 +196,7 @@ private slots:
         QCOMPARE(pun->role(), QAccessible::ProgressBar);
         QCOMPARE(pun->text(QAccessible::Name), QStringLiteral("Punkte"));
         QCOMPARE(pun->text(QAccessible::Value), QStringLiteral("0 von 15 Punkten"));
-        Fixture::answer(l.box, l.los->tag());
-        Fixture::answer(l.box, l.los->tag());
+        Fixture::answerRight(l, 2);
         QCOMPARE(pun->text(QAccessible::Value), QStringLiteral("2 von 15 Punkten"));
         QCOMPARE(pun->text(QAccessible::Description), QStringLiteral("2 von 15 Punkten"));
         QAccessibleValueInterface *value = pun->valueInterface();
@@ -245,16 +222,16 @@ private slots:
         Fixture f;
         const Level l = level(f, n);
         QCOMPARE(l.form->focusWidget(), l.box);
-        press(l.form, Qt::Key_Tab);
-        QCOMPARE(l.form->focusWidget(), l.passwort);
-        QCOMPARE(name(l.passwort), QStringLiteral("Passwort"));
-        press(l.form, Qt::Key_Tab);
+        Fixture::press(l.form, Qt::Key_Tab);
+        QCOMPARE(l.form->focusWidget(), l.password);
+        QCOMPARE(name(l.password), QStringLiteral("Passwort"));
+        Fixture::press(l.form, Qt::Key_Tab);
         QCOMPARE(l.form->focusWidget(), l.box); // round again
 
-        press(l.form, Qt::Key_Tab, Qt::ShiftModifier);
-        QCOMPARE(l.form->focusWidget(), l.passwort);
-        f.dialogs.answerInput(n == 1 ? QStringLiteral("rote Laterne") : QStringLiteral("Kerzen am Fels"));
-        press(l.form, Qt::Key(key));
+        Fixture::press(l.form, Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(l.form->focusWidget(), l.password);
+        f.dialogs.answerInput(passwordAfter(n));
+        Fixture::press(l.form, Qt::Key(key));
         QCOMPARE(f.dialogs.shown.size(), size_t(1));
         QCOMPARE(f.dialogs.shown.front().caption, QStringLiteral("Passwort"));
         f.advance(200);
@@ -263,10 +240,10 @@ private slots:
         // A held key's repeats press nothing.
         Fixture g;
         const Level m = level(g, n);
-        m.passwort->setFocus();
-        QTest::keyPress(m.passwort, Qt::Key_Return, Qt::NoModifier);
+        m.password->setFocus();
+        QTest::keyPress(m.password, Qt::Key_Return, Qt::NoModifier);
         QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), true);
-        QCoreApplication::sendEvent(m.passwort, &repeat);
+        QCoreApplication::sendEvent(m.password, &repeat);
         QCOMPARE(g.dialogs.shown.size(), size_t(1));
     }
 
@@ -305,7 +282,7 @@ private slots:
         QVERIFY(form->isVisible());
         try {
             if (escape)
-                press(form, Qt::Key_Escape);
+                Fixture::press(form, Qt::Key_Escape);
             else
                 eject->click();
         } catch (const tk::Halt &) {
@@ -354,7 +331,7 @@ private slots:
         QVERIFY(contrast(ring->colour(), ring->edgeColour()) >= 4.5);
 
         // It follows the focus.
-        press(form, Qt::Key_Tab);
+        Fixture::press(form, Qt::Key_Tab);
         if (form->focusWidget() != focused) {
             QCOMPARE(ring->target(), form->focusWidget());
             QCOMPARE(ring->geometry(), form->focusWidget()->geometry().adjusted(-k, -k, k, k));

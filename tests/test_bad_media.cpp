@@ -21,8 +21,8 @@
 #include "screens/texts.h"
 #include "screens/velk.h"
 #include "screens/velkh.h"
-#include "tests/support/fakes.h"
 #include "tests/support/fixture.h"
+#include "tests/support/media.h"
 #include "toolkit/dispatcher.h"
 #include "toolkit/qt_media.h"
 #include "toolkit/qt_sound.h"
@@ -33,12 +33,10 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QImage>
 #include <QMediaDevices>
 #include <QProcess>
 #include <QPushButton>
-#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -94,15 +92,6 @@ qsizetype framesStart(const QByteArray &riff)
     return riff.indexOf("data") + 8;
 }
 
-QByteArray garbage()
-{
-    QByteArray bytes(64 * 1024, '\0');
-    QRandomGenerator generator(2024);
-    for (char &c : bytes)
-        c = char(generator.bounded(256));
-    return bytes;
-}
-
 // The content of one file of the kind, made from the intact file and, for the
 // other kind, from an intact file of the other kind.
 QByteArray contentOf(Bad bad, const QByteArray &intact, const QByteArray &otherKind, const QByteArray &picture)
@@ -119,7 +108,7 @@ QByteArray contentOf(Bad bad, const QByteArray &intact, const QByteArray &otherK
     case Bad::CutHalfway:
         return intact.left(intact.size() / 2);
     case Bad::Garbage:
-        return garbage();
+        return randomBytes(64 * 1024, 2024);
     case Bad::OtherKind:
         return otherKind;
     case Bad::Picture:
@@ -129,18 +118,6 @@ QByteArray contentOf(Bad bad, const QByteArray &intact, const QByteArray &otherK
         break;
     }
     return {};
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // A clip player whose opens are recorded, on the real one.
@@ -234,61 +211,7 @@ private:
 
 // The whole game on the real clip player and sound, with virtual time,
 // scripted boxes, a controlled random draw and an observable process end.
-struct Play {
-    explicit Play(const QString &module) : media(module) { game.start(); }
-
-    fake::Timers timers;
-    fake::Dialogs dialogs;
-    TimedMedia media;
-    TimedSound sound;
-    fake::Clock clock;
-    fake::Random random{clock};
-    fake::Process process;
-    tk::Dispatcher dispatcher{dialogs};
-    fake::Desktop desktop;
-    tk::Services services{timers, dialogs, media, sound, random, process, dispatcher, desktop};
-    Game game{services};
-
-    QStringList visible() const { return visibleWindows(game); }
-
-    // The error boxes shown since the last call, each as caption: text.
-    QString newErrors()
-    {
-        QStringList texts;
-        for (; seen_ < dialogs.shown.size(); ++seen_)
-            if (dialogs.shown[seen_].kind == fake::Box::Error)
-                texts << dialogs.shown[seen_].caption + QStringLiteral(": ") + dialogs.shown[seen_].text;
-        return texts.join(QStringLiteral(" | "));
-    }
-
-private:
-    size_t seen_ = 0;
-};
-
-const QColor ground(45, 45, 45);
-
-std::unique_ptr<QWidget> darkWindow(QSize size)
-{
-    auto window = std::make_unique<QWidget>();
-    tk::setGround(window.get(), ground);
-    window->resize(size);
-    window->show();
-    return window;
-}
-
-QImage shot(QWidget &window)
-{
-    return window.grab().toImage().convertToFormat(QImage::Format_RGB32);
-}
-
-bool anyPixelOtherThanGround(const QImage &image, const QRect &rect)
-{
-    for (int y = rect.top(); y <= rect.bottom(); y += 4)
-        for (int x = rect.left(); x <= rect.right(); x += 4)
-            if (image.pixel(x, y) != ground.rgb())
-                return true;
-    return false;
-}
+using Play = GameFixture<TimedMedia, TimedSound>;
 
 // The picture does not change for a while: the clip has ended (or stalls).
 bool standsStill(QWidget &window)
@@ -307,7 +230,6 @@ bool hasPictureIn(const QWidget *window, const QRect &rect)
     return false;
 }
 
-const int frameWaitMs = 10000;
 // A sound call that has nothing to play returns at once; this allows for a
 // busy machine.
 const qint64 promptMs = 500;
@@ -535,9 +457,7 @@ void TestBadMedia::aClipOpensOrFailsWithItsMessage()
         QCOMPARE(*thrown, failure);
         QVERIFY(!player->isOpen());
         // The steps after a failed open find no clip: nothing shows, nothing plays.
-        player->setDisplay(window.get());
-        player->setDisplayRect(rect);
-        player->play();
+        playIn(*player, *window, rect);
         player->stop();
         QVERIFY(window->findChildren<QWidget *>().isEmpty());
         return;
@@ -545,14 +465,12 @@ void TestBadMedia::aClipOpensOrFailsWithItsMessage()
 
     QVERIFY2(!thrown, qPrintable(QStringLiteral("open failed: ") + thrown.value_or(QString())));
     QVERIFY(player->isOpen());
-    player->setDisplay(window.get());
-    player->setDisplayRect(rect);
-    player->play();
+    playIn(*player, *window, rect);
     if (hasPicture(bad)) {
-        QTRY_VERIFY_WITH_TIMEOUT(anyPixelOtherThanGround(shot(*window), rect), frameWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(anyPixelOtherThanGround(shot(*window), rect), kFrameWaitMs);
         if (bad != Bad::Intact) {
             // It comes to its early end and keeps its last picture.
-            QTRY_VERIFY_WITH_TIMEOUT(standsStill(*window), frameWaitMs);
+            QTRY_VERIFY_WITH_TIMEOUT(standsStill(*window), kFrameWaitMs);
             const QImage last = shot(*window);
             QTest::qWait(600);
             QCOMPARE(shot(*window), last);
@@ -654,59 +572,56 @@ void TestBadMedia::theGamePlaysToItsEnd()
 
     // A ghost at the first roll, with its looping sound; Timer2 ends it.
     p.random.queued = {0};
-    p.timers.advance(10000);
+    p.advance(10000);
     QVERIFY(w.Form2->Image2->isVisible());
     p.random.queued = {399};
-    p.timers.advance(10000);
+    p.advance(10000);
     QVERIFY(!w.Form2->Image2->isVisible());
     QCOMPARE(p.sound.log(), sounds << QStringLiteral("loop 2.wav") << QStringLiteral("stop"));
 
     // Level 1 by its password: the first clip window, raised again by Go
     // without a second open.
-    p.dialogs.answerInput(kPasswortLevel2);
-    w.Form2->SpeedButton2->click();
-    p.timers.advance(200);
+    p.passLevel(1);
+    p.advance(200);
     QCOMPARE(p.visible(), QStringList{"Form3"});
-    QCOMPARE(p.newErrors(), errorBox);
+    QCOMPARE(p.dialogs.newErrors(), errorBox);
     QCOMPARE(hasPictureIn(w.Form3, {10, 10, 200, 200}), picture);
-    p.timers.advance(1000);
+    p.advance(1000);
     QCOMPARE(p.media.openings.size(), size_t(1));
 
     w.Form3->SpeedButton1->click();
     QCOMPARE(p.visible(), QStringList{"Form4"});
 
     // Level 2 by its password: the second clip window.
-    p.dialogs.answerInput(kPasswortLevel3);
-    w.Form4->BitBtn1->click();
-    p.timers.advance(100);
+    p.passLevel(2);
+    p.advance(100);
     QCOMPARE(p.visible(), QStringList{"Form5"});
-    QCOMPARE(p.newErrors(), errorBox);
+    QCOMPARE(p.dialogs.newErrors(), errorBox);
     QCOMPARE(hasPictureIn(w.Form5, {10, 10, 200, 200}), picture);
     w.Form5->SpeedButton1->click();
     QCOMPARE(p.visible(), QStringList{"Form6"});
 
     if (win) {
-        for (int answers = 0; !p.dialogs.texts().contains(kGewonnen) && answers < 500; ++answers)
-            Fixture::answer(w.Form6->Los2, w.Form6->Los->tag());
+        p.answerRightUntil(3, kGewonnen);
         QVERIFY(p.dialogs.texts().contains(kGewonnen));
-        p.timers.advance(2);
+        p.advance(2);
         QCOMPARE(p.visible(), (QStringList{"Form6", "Form7"}));
-        QCOMPARE(p.newErrors(), errorBox);
+        QCOMPARE(p.dialogs.newErrors(), errorBox);
         QCOMPARE(hasPictureIn(w.Form7, {10, 10, 330, 250}), picture);
         w.Form7->SpeedButton1->click();
     } else {
-        p.timers.advance(10 * 60 * 1000);
+        p.advance(10 * 60 * 1000);
         QCOMPARE(p.dialogs.texts().count(kVerloren), 1);
         QCOMPARE(p.visible(), (QStringList{"Form6", "Form8"}));
-        QCOMPARE(p.newErrors(), errorBox);
+        QCOMPARE(p.dialogs.newErrors(), errorBox);
         QCOMPARE(hasPictureIn(w.Form8, {10, 10, 320, 240}), picture);
         w.Form8->SpeedButton1->click();
         QCOMPARE(p.visible(), QStringList{"Form6"});
         QVERIFY(!p.process.ended);
-        Fixture::closeBox(w.Form6);
+        Play::closeBox(w.Form6);
     }
     QVERIFY(p.process.ended);
-    QCOMPARE(p.newErrors(), QString());
+    QCOMPARE(p.dialogs.newErrors(), QString());
 
     // Each clip of the way was opened once and gave the kind's result.
     QStringList opened;
@@ -755,32 +670,29 @@ void TestBadMedia::theSoundServerDiesWhileAClipPlays()
     const QRect rect(10, 10, 200, 200);
 
     w.Form1->BitBtn1->click();
-    p.dialogs.answerInput(kPasswortLevel2);
-    w.Form2->SpeedButton2->click();
-    p.timers.advance(200);
+    p.passLevel(1);
+    p.advance(200);
     QCOMPARE(p.visible(), QStringList{"Form3"});
-    QTRY_VERIFY_WITH_TIMEOUT(moves(*w.Form3, rect), frameWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(moves(*w.Form3, rect), kFrameWaitMs);
 
     server_->kill();
-    QTRY_VERIFY_WITH_TIMEOUT(moves(*w.Form3, rect), frameWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(moves(*w.Form3, rect), kFrameWaitMs);
     w.Form3->SpeedButton1->click();
 
-    p.dialogs.answerInput(kPasswortLevel3);
-    w.Form4->BitBtn1->click();
-    p.timers.advance(100);
+    p.passLevel(2);
+    p.advance(100);
     QCOMPARE(p.visible(), QStringList{"Form5"});
     QVERIFY(hasPictureIn(w.Form5, rect));
-    QTRY_VERIFY_WITH_TIMEOUT(moves(*w.Form5, rect), frameWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(moves(*w.Form5, rect), kFrameWaitMs);
     w.Form5->SpeedButton1->click();
 
-    for (int answers = 0; !p.dialogs.texts().contains(kGewonnen) && answers < 500; ++answers)
-        Fixture::answer(w.Form6->Los2, w.Form6->Los->tag());
-    p.timers.advance(2);
+    p.answerRightUntil(3, kGewonnen);
+    p.advance(2);
     QCOMPARE(p.visible(), (QStringList{"Form6", "Form7"}));
-    QTRY_VERIFY_WITH_TIMEOUT(moves(*w.Form7, {10, 10, 330, 250}), frameWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(moves(*w.Form7, {10, 10, 330, 250}), kFrameWaitMs);
     w.Form7->SpeedButton1->click();
     QVERIFY(p.process.ended);
-    QCOMPARE(p.newErrors(), QString());
+    QCOMPARE(p.dialogs.newErrors(), QString());
     for (const Opening &opening : p.media.openings)
         QCOMPARE(opening.failure, QString());
     p.game.release();

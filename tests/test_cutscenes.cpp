@@ -90,11 +90,9 @@ private:
 TForm2 *toFirstClip(Fixture &f)
 {
     f.forms().Form1->BitBtn1->click();
-    TForm2 *level = f.forms().Form2;
-    f.dialogs.answerInput(kPasswortLevel2);
-    level->SpeedButton2->click();
+    f.passLevel(1);
     f.advance(200);
-    return level;
+    return f.forms().Form2;
 }
 
 // Brings a clip window up the way its hand-over does.

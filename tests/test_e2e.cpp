@@ -12,9 +12,10 @@
 #include "screens/film3.h"
 #include "screens/gefangen.h"
 #include "screens/schatz.h"
+#include "screens/texts.h"
 #include "screens/velk.h"
 #include "screens/velkh.h"
-#include "tests/support/fakes.h"
+#include "tests/support/fixture.h"
 #include "toolkit/qt_services.h"
 #include "toolkit/widgets.h"
 
@@ -127,11 +128,10 @@ private slots:
         Game game(real.services());
         const Forms &w = game.forms();
         BoxWatcher watcher;
-        watcher.passwords = {QStringLiteral("rote Laterne"), QStringLiteral("Kerzen am Fels")};
+        watcher.passwords = {kPasswortLevel2, kPasswortLevel3};
 
         game.start();
-        QTest::mouseClick(w.Form1->RB1, Qt::LeftButton); // "Leicht"
-        w.Form1->BitBtn1->click();
+        Moves::startLevel1(w, 1); // "Leicht"
         QVERIFY(w.Form2->isVisible());
 
         w.Form2->SpeedButton2->click();
@@ -147,9 +147,7 @@ private slots:
 
         for (int i = 0; i < 37; ++i) {
             QVERIFY(w.Form6->Los2->isEnabled());
-            w.Form6->Los2->setText(QString::number(w.Form6->Los->tag()));
-            QTest::keyPress(w.Form6->Los2, Qt::Key_Return);
-            QTest::keyRelease(w.Form6->Los2, Qt::Key_Return);
+            Moves::answerRight(w.Form6);
         }
         QTRY_VERIFY_WITH_TIMEOUT(w.Form7->isVisible(), 5000);
         QVERIFY(w.Form6->isVisible());
@@ -175,7 +173,7 @@ private slots:
         Game game(real.services());
         const Forms &w = game.forms();
         KeyWatcher watcher;
-        watcher.passwords = {QStringLiteral("rote Laterne"), QStringLiteral("Kerzen am Fels")};
+        watcher.passwords = {kPasswortLevel2, kPasswortLevel3};
         auto active = [](QWidget *window) { return QApplication::activeWindow() == window; };
 
         // Settings: Tab to the checked difficulty, arrow to "Leicht", Enter.
@@ -193,7 +191,7 @@ private slots:
         for (int i = 0; i < 2; ++i) {
             QVERIFY(typed(QString::number(w.Form2->Los->tag())));
             QVERIFY(key(Qt::Key_Return));
-            QTRY_VERIFY_WITH_TIMEOUT(QApplication::focusWidget() == w.Form2->Los2, 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), w.Form2->Los2, 5000);
         }
         QCOMPARE(w.Form2->Pun->value(), 2);
         QVERIFY(key(Qt::Key_Tab));

@@ -19,28 +19,6 @@
 #include <QRadioButton>
 #include <QTest>
 
-namespace {
-
-void answerRight(TZahlbox *box, const tk::Label *los)
-{
-    Fixture::answer(box, los->tag());
-}
-
-// Answers right until the level announces its end with one more box of the
-// given text; returns the number of answers it took.
-int answerUntil(Fixture &f, TZahlbox *box, const tk::Label *los, const QString &end)
-{
-    const auto before = f.dialogs.texts().count(end);
-    int answers = 0;
-    while (f.dialogs.texts().count(end) == before && answers < 500) {
-        answerRight(box, los);
-        ++answers;
-    }
-    return answers;
-}
-
-} // namespace
-
 class TestGame : public QObject {
     Q_OBJECT
 private slots:
@@ -67,21 +45,18 @@ private slots:
         const Forms &w = f.forms();
 
         // "OK" starts the ghost timer, shows level 1 and hides the settings.
-        QRadioButton *choice[] = {w.Form1->RB1, w.Form1->RB2, w.Form1->RB3};
-        QTest::mouseClick(choice[difficulty - 1], Qt::LeftButton);
-        w.Form1->BitBtn1->click();
+        Fixture::startLevel1(w, difficulty);
         QCOMPARE(f.visible(), QStringList{"Form2"});
         QVERIFY(w.Form2->Timer1.enabled());
 
         // The goal or the password, then Go's tick shows the first
         // next-level screen (which stops the ghost timer) and hides level 1.
         if (passwords) {
-            f.dialogs.answerInput(kPasswort(2));
-            w.Form2->SpeedButton2->click();
+            f.passLevel(1);
             QVERIFY(w.Form2->Los2->isEnabled());
         } else {
             const int toGoal[] = {15, 50, 100};
-            QCOMPARE(answerUntil(f, w.Form2->Los2, w.Form2->Los, "Nächste Level"), toGoal[difficulty - 1]);
+            QCOMPARE(f.answerRightUntil(1, "Nächste Level"), toGoal[difficulty - 1]);
             QVERIFY(!w.Form2->Los2->isEnabled());
         }
         QVERIFY(w.Form2->Go.enabled());
@@ -101,14 +76,13 @@ private slots:
         // The goal or the password; 100 ms later the second next-level
         // screen stops the water and Go, and level 2 is hidden.
         if (passwords) {
-            f.dialogs.answerInput(kPasswort(3));
-            w.Form4->BitBtn1->click();
+            f.passLevel(2);
         } else {
             // The level reads its outer height before the window is framed:
             // the client's 454 with the standard caption and frame, 485.
             // The climb steps are 13, 6 and 4 pixels.
             const int toGoal[] = {32, 70, 104};
-            QCOMPARE(answerUntil(f, w.Form4->Los2, w.Form4->Los, "Nächste Level"), toGoal[difficulty - 1]);
+            QCOMPARE(f.answerRightUntil(2, "Nächste Level"), toGoal[difficulty - 1]);
             QVERIFY(!w.Form4->Los2->isEnabled());
         }
         f.advance(100);
@@ -124,7 +98,7 @@ private slots:
         if (win) {
             // "Gewonnen", then Go shows the won screen over level 3.
             const int toWin[] = {37, 73, 121};
-            QCOMPARE(answerUntil(f, w.Form6->Los2, w.Form6->Los, "Gewonnen"), toWin[difficulty - 1]);
+            QCOMPARE(f.answerRightUntil(3, "Gewonnen"), toWin[difficulty - 1]);
             f.advance(2);
             QCOMPARE(f.visible(), (QStringList{"Form6", "Form7"}));
             QVERIFY(!w.Form6->Timer1.enabled() && !w.Form6->Go.enabled());
@@ -152,8 +126,7 @@ private slots:
         QCOMPARE(f.visible(), QStringList{"Form6"});
         QVERIFY(!f.ended());
         const auto boxes = f.dialogs.shown.size();
-        Fixture::type(w.Form6->Los2, QStringLiteral("1"));
-        Fixture::enter(w.Form6->Los2);
+        Fixture::typeAndEnter(w.Form6->Los2, QStringLiteral("1"));
         f.advance(10 * 60 * 1000);
         QCOMPARE(f.dialogs.shown.size(), boxes);
         QVERIFY(!f.ended());
@@ -168,8 +141,7 @@ private slots:
         Fixture f;
         const Forms &w = f.forms();
         w.Form1->BitBtn1->click();
-        f.dialogs.answerInput(kPasswort(2));
-        w.Form2->SpeedButton2->click();
+        f.passLevel(1);
         f.advance(200);
         Fixture::closeBox(w.Form3);
         f.advance(545200);
@@ -187,24 +159,19 @@ private slots:
         for (const char *clip : {"1.avi", "3.avi", "5.avi", "4.avi"})
             f.media.failing[clip] = QStringLiteral("Die Datei fehlt");
         w.Form1->BitBtn1->click();
-        f.dialogs.answerInput(kPasswort(2));
-        w.Form2->SpeedButton2->click();
+        f.passLevel(1);
         f.advance(1000);
         Fixture::closeBox(w.Form3);
-        f.dialogs.answerInput(kPasswort(3));
-        w.Form4->BitBtn1->click();
+        f.passLevel(2);
         f.advance(100);
         Fixture::closeBox(w.Form5);
-        answerUntil(f, w.Form6->Los2, w.Form6->Los, "Gewonnen");
+        f.answerRightUntil(3, "Gewonnen");
         f.advance(2);
         QCOMPARE(f.visible(), (QStringList{"Form6", "Form7"}));
         QCOMPARE(f.dialogs.texts().filter("Die Datei fehlt.").size(), 3);
         Fixture::closeBox(w.Form7);
         QVERIFY(f.process.ended);
     }
-
-private:
-    static QString kPasswort(int level) { return level == 2 ? QStringLiteral("rote Laterne") : QStringLiteral("Kerzen am Fels"); }
 };
 
 QTEST_MAIN(TestGame)

@@ -18,16 +18,7 @@ namespace {
 // Chooses a difficulty (1 Leicht, 2 schwer, 3 Unmöglich) and presses "OK".
 TForm2 *start(Fixture &f, int difficulty = 2)
 {
-    TForm1 *s = f.forms().Form1;
-    QRadioButton *buttons[] = {s->RB1, s->RB2, s->RB3};
-    QTest::mouseClick(buttons[difficulty - 1], Qt::LeftButton);
-    s->BitBtn1->click();
-    return f.forms().Form2;
-}
-
-void answerRight(TForm2 *level)
-{
-    Fixture::answer(level->Los2, level->Los->tag());
+    return Fixture::startLevel1(f.forms(), difficulty);
 }
 
 } // namespace
@@ -75,13 +66,12 @@ private slots:
         }
 
         // The goal is reached with exactly the goal's right answer.
-        for (int i = 1; i < goal; ++i)
-            answerRight(level);
+        Fixture::answerRight(level, goal - 1);
         QCOMPARE(level->Pun->value(), goal - 1);
         QVERIFY(!f.dialogs.texts().contains("Nächste Level"));
         QVERIFY(level->Los2->isEnabled());
         f.dialogs.shown.clear();
-        answerRight(level);
+        Fixture::answerRight(level);
         QCOMPARE(f.dialogs.texts(), (QStringList{"Richtig", "Nächste Level"}));
         QCOMPARE(level->Pun->value(), goal);
         QVERIFY(!level->Los2->isEnabled());
@@ -103,7 +93,7 @@ private slots:
         } counter;
         QCoreApplication::processEvents();
         level->Pun->installEventFilter(&counter);
-        answerRight(level);
+        Fixture::answerRight(level);
         QCoreApplication::processEvents();
         QCOMPARE(level->Pun->value(), 1);
         QVERIFY(counter.paints > 0);
@@ -162,47 +152,6 @@ private slots:
         QVERIFY(los.right() < level->Los2->geometry().left());
     }
 
-    void answers_data()
-    {
-        // The task is 9 - 2 = 7. Typed text, then the boxes and what is left.
-        QTest::addColumn<QString>("typed");
-        QTest::addColumn<QStringList>("boxes");
-        QTest::addColumn<int>("points");
-        QTest::addColumn<QString>("left");
-        QTest::newRow("right") << "7" << QStringList{"Richtig"} << 1 << "";
-        QTest::newRow("leading zeros") << "007" << QStringList{"Richtig"} << 1 << "";
-        QTest::newRow("wrong") << "8" << QStringList{"Fehler!"} << 0 << "";
-        QTest::newRow("largest number") << "2147483647" << QStringList{"Fehler!"} << 0 << "";
-        QTest::newRow("empty") << "" << QStringList{} << 0 << "";
-        QTest::newRow("comma") << "7,0" << QStringList{"'7,0' ist kein gültiger Integerwert."} << 0 << "7,0";
-        QTest::newRow("comma only") << "," << QStringList{"',' ist kein gültiger Integerwert."} << 0 << ",";
-        QTest::newRow("too large") << "2147483648"
-                                   << QStringList{"'2147483648' ist kein gültiger Integerwert."} << 0
-                                   << "2147483648";
-    }
-    void answers()
-    {
-        QFETCH(QString, typed);
-        QFETCH(QStringList, boxes);
-        QFETCH(int, points);
-        QFETCH(QString, left);
-        Fixture f;
-        f.random.queued = {9, 2};
-        TForm2 *level = start(f);
-        QCOMPARE(level->Los->text(), QStringLiteral("9 - 2 ="));
-        f.random.queued = {5, 3}; // the task after a right answer
-        Fixture::type(level->Los2, typed);
-        QCOMPARE(level->Los2->text(), typed);
-        Fixture::enter(level->Los2);
-        QCOMPARE(f.dialogs.texts(), boxes);
-        QCOMPARE(level->Pun->value(), points);
-        QCOMPARE(level->Los2->text(), left);
-        QCOMPARE(level->Los->text(), points ? QStringLiteral("5 - 3 =") : QStringLiteral("9 - 2 ="));
-        if (!f.dialogs.shown.empty())
-            QCOMPARE(f.dialogs.shown.front().kind,
-                     boxes.front().endsWith('.') ? fake::Box::Error : fake::Box::Message);
-    }
-
     void rightAnswerIsEmptiedBeforeRichtigWrongOneAfterFehler()
     {
         Fixture f;
@@ -256,8 +205,7 @@ private slots:
         f.advance(10000); // no new ghost; Timer2: the ghost goes, the task changes again
         QCOMPARE(level->Los->text(), QStringLiteral("60 - 30 ="));
         QCOMPARE(level->Los2->text(), QStringLiteral("3"));
-        Fixture::type(level->Los2, QStringLiteral("0"));
-        Fixture::enter(level->Los2);
+        Fixture::typeAndEnter(level->Los2, QStringLiteral("0"));
         QCOMPARE(f.dialogs.texts().last(), QStringLiteral("Richtig"));
     }
 
@@ -307,54 +255,19 @@ private slots:
         QVERIFY(f.sound.log.isEmpty());
     }
 
-    void password_data()
-    {
-        QTest::addColumn<QString>("typed");
-        QTest::addColumn<bool>("accepted");
-        QTest::newRow("exact") << "rote Laterne" << true;
-        QTest::newRow("case") << "Rote Laterne" << false;
-        QTest::newRow("trailing blank") << "rote Laterne " << false;
-        QTest::newRow("leading blank") << " rote Laterne" << false;
-        QTest::newRow("cancelled") << "" << false;
-        QTest::newRow("other level's") << "Kerzen am Fels" << false;
-    }
-    void password()
-    {
-        QFETCH(QString, typed);
-        QFETCH(bool, accepted);
-        Fixture f;
-        TForm2 *level = start(f);
-        f.dialogs.answerInput(typed);
-        level->SpeedButton2->click();
-        QCOMPARE(f.dialogs.shown.size(), size_t(1));
-        const fake::Box &box = f.dialogs.shown.front();
-        QCOMPARE(box.kind, fake::Box::Input);
-        QCOMPARE(box.caption, QStringLiteral("Passwort"));
-        QVERIFY(box.text.endsWith(':'));
-        QCOMPARE(box.defaultText, QString());
-        QCOMPARE(level->Go.enabled(), accepted);
-        QVERIFY(level->Los2->isEnabled());
-        f.advance(200);
-        QCOMPARE(f.visible(), accepted ? QStringList{"Form3"} : QStringList{"Form2"});
-        QCOMPARE(f.dialogs.shown.size(), size_t(1));
-        QVERIFY(!f.ended());
-    }
-
     void passwordAfterTheGoalChangesNothing()
     {
         Fixture f;
         TForm2 *level = start(f, 1);
-        for (int i = 0; i < 14; ++i)
-            answerRight(level);
+        Fixture::answerRight(level, 14);
         f.advance(150);
         f.dialogs.whenBox([&](const fake::Box &) {
             f.advance(40); // Richtig
             return QString();
         });
-        answerRight(level); // the goal: Go starts after "Nächste Level"
+        Fixture::answerRight(level); // the goal: Go starts after "Nächste Level"
         f.advance(100);
-        f.dialogs.answerInput(QStringLiteral("rote Laterne"));
-        level->SpeedButton2->click();
+        f.passLevel(1);
         f.advance(99);
         QCOMPARE(f.visible(), QStringList{"Form2"}); // Go's rhythm was not restarted
         f.advance(1);
@@ -375,8 +288,7 @@ private slots:
         Fixture f;
         TForm2 *level = start(f);
         if (password) {
-            f.dialogs.answerInput(QStringLiteral("rote Laterne"));
-            level->SpeedButton2->click();
+            f.passLevel(1);
             f.advance(199);
         }
         Fixture::closeBox(level);
@@ -387,8 +299,7 @@ private slots:
     {
         Fixture f;
         TForm2 *level = start(f);
-        f.dialogs.answerInput(QStringLiteral("rote Laterne"));
-        level->SpeedButton2->click();
+        f.passLevel(1);
         f.advance(200);
         QCOMPARE(level->Go.tag(), 30);
         QCOMPARE(f.visible(), QStringList{"Form3"});

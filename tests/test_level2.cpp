@@ -32,11 +32,6 @@ TForm4 *start(Fixture &f, int range = 100, int outerHeight = 485)
     return level;
 }
 
-void answerRight(TForm4 *level)
-{
-    Fixture::answer(level->Los2, level->Los->tag());
-}
-
 QImage picture(TForm4 *level)
 {
     return level->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -158,19 +153,18 @@ private slots:
 
         // One right answer lifts the prisoner, his foothold and the task by
         // one step; the answer box and the password button stay.
-        answerRight(level);
+        Fixture::answerRight(level);
         QCOMPARE(level->Image2->pos(), QPoint(88, 360 - step));
         QCOMPARE(level->Label1->pos(), QPoint(91, 424 - step));
         QCOMPARE(level->Los->pos(), QPoint(282, 429 - step));
         QCOMPARE(level->Los2->pos(), QPoint(152, 424));
         QCOMPARE(level->BitBtn1->pos(), QPoint(408, 224));
 
-        for (int i = 2; i < answersToGoal; ++i)
-            answerRight(level);
+        Fixture::answerRight(level, answersToGoal - 2);
         QVERIFY(level->Label1->y() >= 10);
         QVERIFY(!f.dialogs.texts().contains(kNaechsteLevel));
         QVERIFY(level->Los2->isEnabled());
-        answerRight(level);
+        Fixture::answerRight(level);
         QVERIFY(level->Label1->y() < 10);
         QCOMPARE(f.dialogs.texts().last(), kNaechsteLevel);
         QVERIFY(!level->Los2->isEnabled());
@@ -187,7 +181,7 @@ private slots:
         QCOMPARE(level->plattformAussenHoehe(), 485);
         f.forms().Form2->Notiz1.Integer1 = 100;
         level->Show();
-        answerRight(level);
+        Fixture::answerRight(level);
         QCOMPARE(level->Label1->y(), 424 - 6);
     }
 
@@ -195,13 +189,12 @@ private slots:
     {
         Fixture f;
         TForm4 *level = start(f, 100, 488);
-        for (int i = 0; i < 69; ++i)
-            answerRight(level);
+        Fixture::answerRight(level, 69);
         QCOMPARE(level->Label1->y(), 10);
         QCOMPARE(f.dialogs.texts().size(), 69);
         f.dialogs.shown.clear();
         const int reseeds = f.random.reseeds;
-        answerRight(level);
+        Fixture::answerRight(level);
         QCOMPARE(level->Label1->y(), 4);
         QCOMPARE(level->Image2->y(), 360 - 70 * 6);
         QCOMPARE(f.dialogs.texts(), (QStringList{"Richtig", "Nächste Level"}));
@@ -216,49 +209,6 @@ private slots:
         QVERIFY(f.visible().contains("Form5"));
         QVERIFY(!f.visible().contains("Form4"));
         QVERIFY(!f.ended());
-    }
-
-    void answers_data()
-    {
-        // The task is 17 - 23 + 9 = 3. Typed text, the boxes, the climb and
-        // what is left in the box.
-        QTest::addColumn<QString>("typed");
-        QTest::addColumn<QStringList>("boxes");
-        QTest::addColumn<bool>("climbed");
-        QTest::addColumn<QString>("left");
-        QTest::newRow("right") << "3" << QStringList{"Richtig"} << true << "";
-        QTest::newRow("leading zeros") << "003" << QStringList{"Richtig"} << true << "";
-        QTest::newRow("wrong") << "4" << QStringList{"Fehler!"} << false << "";
-        QTest::newRow("empty") << "" << QStringList{} << false << "";
-        QTest::newRow("comma") << "3,0" << QStringList{"'3,0' ist kein gültiger Integerwert."} << false << "3,0";
-        QTest::newRow("too large") << "2147483648"
-                                   << QStringList{"'2147483648' ist kein gültiger Integerwert."} << false
-                                   << "2147483648";
-    }
-    void answers()
-    {
-        QFETCH(QString, typed);
-        QFETCH(QStringList, boxes);
-        QFETCH(bool, climbed);
-        QFETCH(QString, left);
-        Fixture f;
-        TForm4 *level = start(f);
-        f.random.queued = {17, 23, 9};
-        level->Rechnen();
-        QCOMPARE(level->Los->text(), QStringLiteral("17 - 23 + 9 ="));
-        f.random.queued = {5, 1, 0}; // the task after a right answer
-        Fixture::type(level->Los2, typed);
-        QCOMPARE(level->Los2->text(), typed);
-        Fixture::enter(level->Los2);
-        QCOMPARE(f.dialogs.texts(), boxes);
-        QCOMPARE(level->Label1->y(), climbed ? 424 - 6 : 424);
-        QCOMPARE(level->Los2->text(), left);
-        QCOMPARE(level->Los->text(), climbed ? QStringLiteral("5 - 1 + 0 =") : QStringLiteral("17 - 23 + 9 ="));
-        QVERIFY(level->Los2->isEnabled());
-        QVERIFY(!level->Go.enabled());
-        if (!f.dialogs.shown.empty())
-            QCOMPARE(f.dialogs.shown.front().kind,
-                     boxes.front().endsWith('.') ? fake::Box::Error : fake::Box::Message);
     }
 
     void waterRisesAndTheLevelIsLost()
@@ -330,8 +280,7 @@ private slots:
         TForm4 *level = start(f, 30);
         f.advance(179600 + 104 * 800); // the main area: water up to window row 353
         QCOMPARE(level->Image4->oberste(), 353);
-        for (int i = 0; i < 3; ++i)
-            answerRight(level); // the climbers move in front of the water
+        Fixture::answerRight(level, 3); // the climbers move in front of the water
         level->repaint();
         // Everywhere in the main area from row 353 down is water, but for the
         // task, the prisoner, his foothold, the answer box and the focus ring
@@ -373,8 +322,7 @@ private slots:
         QFETCH(int, waterRow);
         Fixture f;
         TForm4 *level = start(f, range);
-        for (int i = 0; i < climbs; ++i)
-            answerRight(level);
+        Fixture::answerRight(level, climbs);
         f.advance(179600 + (457 - waterRow) * 800);
         QCOMPARE(level->Image4->oberste(), waterRow);
 
@@ -452,7 +400,7 @@ private slots:
         });
         const QString task = level->Los->text();
         const int reseeds = f.random.reseeds;
-        answerRight(level);
+        Fixture::answerRight(level);
         QCOMPARE(f.dialogs.texts(), (QStringList{"Richtig", "Verloren"}));
         QCOMPARE(openUnderVerloren, 2);
         QVERIFY(f.process.ended);
@@ -461,48 +409,6 @@ private slots:
         QCOMPARE(f.random.reseeds, reseeds);
         f.advance(10000);
         QCOMPARE(f.dialogs.texts().size(), 2);
-    }
-
-    void password_data()
-    {
-        QTest::addColumn<QString>("typed");
-        QTest::addColumn<qint64>("after"); // ms of play before the button
-        QTest::addColumn<bool>("accepted");
-        QTest::newRow("exact") << "Kerzen am Fels" << qint64(0) << true;
-        QTest::newRow("exact, water in the main area") << "Kerzen am Fels" << qint64(400000) << true;
-        QTest::newRow("case") << "kerzen am Fels" << qint64(0) << false;
-        QTest::newRow("trailing blank") << "Kerzen am Fels " << qint64(0) << false;
-        QTest::newRow("leading blank") << " Kerzen am Fels" << qint64(0) << false;
-        QTest::newRow("cancelled") << "" << qint64(0) << false;
-        QTest::newRow("level 2's") << "rote Laterne" << qint64(0) << false;
-    }
-    void password()
-    {
-        QFETCH(QString, typed);
-        QFETCH(qint64, after);
-        QFETCH(bool, accepted);
-        Fixture f;
-        TForm4 *level = start(f);
-        for (int i = 0; i < 5; ++i)
-            answerRight(level);
-        f.advance(after);
-        f.dialogs.shown.clear();
-        f.dialogs.answerInput(typed);
-        level->BitBtn1->click();
-        QCOMPARE(f.dialogs.shown.size(), size_t(1));
-        const fake::Box &box = f.dialogs.shown.front();
-        QCOMPARE(box.kind, fake::Box::Input);
-        QCOMPARE(box.caption, QStringLiteral("Passwort"));
-        QCOMPARE(box.text, kPasswortFrage); // the same prompt as on level 1
-        QCOMPARE(box.defaultText, QString());
-        QCOMPARE(level->Go.enabled(), accepted);
-        QVERIFY(level->Los2->isEnabled());
-        f.advance(100);
-        QCOMPARE(f.visible().contains("Form5"), accepted);
-        QCOMPARE(f.visible().contains("Form4"), !accepted);
-        QCOMPARE(f.dialogs.shown.size(), size_t(1));
-        QVERIFY(level->Los2->isEnabled());
-        QVERIFY(!f.ended());
     }
 
     void handOverHappensOnceThoughAPasswordBoxSpansIt_data()
@@ -521,10 +427,9 @@ private slots:
         TForm4 *level = start(f);
         if (goal) {
             while (level->Los2->isEnabled())
-                answerRight(level);
+                Fixture::answerRight(level);
         } else {
-            f.dialogs.answerInput(kPasswortLevel3);
-            level->BitBtn1->click();
+            f.passLevel(2);
         }
         QVERIFY(level->Go.enabled());
         f.dialogs.whenBox([&](const fake::Box &) {

@@ -27,17 +27,6 @@ TForm6 *start(Fixture &f, int range = 100)
     return level;
 }
 
-void answerRight(TForm6 *level)
-{
-    Fixture::answer(level->Los2, level->Los->tag());
-}
-
-void answerRight(TForm6 *level, int times)
-{
-    for (int i = 0; i < times; ++i)
-        answerRight(level);
-}
-
 bool won(Fixture &f, TForm6 *level)
 {
     return f.dialogs.texts().contains("Gewonnen") && level->Go.enabled();
@@ -68,8 +57,7 @@ private slots:
 
         // Typing into the box as a player does; the bar grows downward.
         QCOMPARE(level->focusWidget(), level->Los2);
-        Fixture::type(level->Los2, QStringLiteral("0"));
-        Fixture::enter(level->Los2);
+        Fixture::typeAndEnter(level->Los2, QStringLiteral("0"));
         QCOMPARE(f.dialogs.texts(), QStringList{"Richtig"});
         QCOMPARE(level->Button1->geometry(), QRect(185, -1, 7, 5));
         QCOMPARE(level->Button2->height(), 0);
@@ -81,7 +69,7 @@ private slots:
         Fixture f;
         TForm6 *level = start(f, 200);
         f.random.queued = {199, 0, 99};
-        answerRight(level);
+        Fixture::answerRight(level);
         QCOMPARE(level->Los->text(), QStringLiteral("199 - 0 + 99 ="));
         QCOMPARE(level->Los->pos(), QPoint(0, 115));
         QVERIFY(level->Los->fontMetrics().horizontalAdvance(level->Los->text()) <= level->Los->width());
@@ -119,12 +107,12 @@ private slots:
             QCOMPARE(level->Timer1.interval(), interval);
             f.random.asked.clear();
             f.random.queued = {1, 0, 0};
-            answerRight(level);
+            Fixture::answerRight(level);
             QCOMPARE(level->Button1->height(), step);
             // a and b below the range, c below half of it.
             QCOMPARE(f.random.asked, (std::vector<int>{range, range, range / 2}));
 
-            answerRight(level, answersToWin - 2);
+            Fixture::answerRight(level, answersToWin - 2);
             QCOMPARE(level->Button1->height(), 360);
             QVERIFY(!f.dialogs.texts().contains("Gewonnen"));
             QVERIFY(level->Los2->isEnabled());
@@ -133,7 +121,7 @@ private slots:
             f.dialogs.shown.clear();
             const QString before = level->Los->text();
             f.random.queued = {range - 1, 0, 0}; // a task other than the last
-            answerRight(level);
+            Fixture::answerRight(level);
             QCOMPARE(f.dialogs.texts(), (QStringList{"Richtig", "Gewonnen"}));
             QCOMPARE(level->Button1->height(), finalBar);
             QVERIFY(!level->Los2->isEnabled());
@@ -190,7 +178,7 @@ private slots:
     {
         Fixture f;
         TForm6 *level = start(f, 30);
-        answerRight(level, 37);
+        Fixture::answerRight(level, 37);
         QVERIFY(won(f, level));
         f.advance(1);
         QVERIFY(!f.visible().contains("Form7"));
@@ -227,7 +215,7 @@ private slots:
         QFETCH(bool, lost);
         Fixture f;
         TForm6 *level = start(f, 100);
-        answerRight(level, answersBefore);
+        Fixture::answerRight(level, answersBefore);
         // The rival's bar at 360; its next tick due 3000 ms on, or 1 ms on.
         f.advance(72 * 3000 + (rivalTickAt < 0 ? 2999 : 0));
         QCOMPARE(level->Button2->height(), 360);
@@ -239,7 +227,7 @@ private slots:
                     f.advance(3000);
                 return QString();
             });
-        answerRight(level);
+        Fixture::answerRight(level);
         f.advance(2); // the rival's tick if not yet run, then Go's
         QCOMPARE(level->Button2->height(), 365);
         QCOMPARE(f.dialogs.texts(), boxes);
@@ -252,43 +240,6 @@ private slots:
         // stopped the timer.
         f.advance(30000);
         QCOMPARE(f.dialogs.texts(), boxes);
-    }
-
-    void answers_data()
-    {
-        // The task is 9 - 2 + 3 = 10. Typed text, then the boxes and what is left.
-        QTest::addColumn<QString>("typed");
-        QTest::addColumn<QStringList>("boxes");
-        QTest::addColumn<int>("bar");
-        QTest::addColumn<QString>("left");
-        QTest::newRow("right") << "10" << QStringList{"Richtig"} << 5 << "";
-        QTest::newRow("leading zero") << "010" << QStringList{"Richtig"} << 5 << "";
-        QTest::newRow("wrong") << "11" << QStringList{"Fehler!"} << 0 << "";
-        QTest::newRow("empty") << "" << QStringList{} << 0 << "";
-        QTest::newRow("comma") << "10,0" << QStringList{"'10,0' ist kein gültiger Integerwert."} << 0 << "10,0";
-    }
-    void answers()
-    {
-        QFETCH(QString, typed);
-        QFETCH(QStringList, boxes);
-        QFETCH(int, bar);
-        QFETCH(QString, left);
-        Fixture f;
-        TForm6 *level = start(f, 100);
-        f.random.queued = {9, 2, 3};
-        level->NeueAufgabe();
-        QCOMPARE(level->Los->text(), QStringLiteral("9 - 2 + 3 ="));
-        f.random.queued = {50, 40, 1}; // the task after a right answer
-        Fixture::type(level->Los2, typed);
-        QCOMPARE(level->Los2->text(), typed);
-        Fixture::enter(level->Los2);
-        QCOMPARE(f.dialogs.texts(), boxes);
-        QCOMPARE(level->Button1->height(), bar);
-        QCOMPARE(level->Los2->text(), left);
-        QCOMPARE(level->Los->text(), bar ? QStringLiteral("50 - 40 + 1 =") : QStringLiteral("9 - 2 + 3 ="));
-        if (!boxes.isEmpty())
-            QCOMPARE(f.dialogs.shown.front().kind, left.isEmpty() ? fake::Box::Message : fake::Box::Error);
-        QVERIFY(level->Los2->isEnabled());
     }
 
     void rivalMovesWhileABoxIsOpen()
@@ -319,7 +270,7 @@ private slots:
         Fixture f;
         TForm6 *level = start(f, 30);
         if (when == "won") {
-            answerRight(level, 37);
+            Fixture::answerRight(level, 37);
             f.advance(2);
         } else if (when == "lost") {
             f.advance(148000);

@@ -3,6 +3,7 @@
 // module on FFmpeg's libraries) open or fail with their message, their frames
 // land in the display rectangle, and sounds that cannot play are silence.
 
+#include "tests/support/media.h"
 #include "toolkit/qt_media.h"
 #include "toolkit/qt_sound.h"
 
@@ -14,7 +15,6 @@
 #include <QImage>
 #include <QMediaDevices>
 #include <QPainter>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -24,7 +24,6 @@
 
 namespace {
 
-const QColor ground(45, 45, 45);
 const QColor red(220, 0, 0);
 const QColor blue(0, 0, 220);
 
@@ -120,30 +119,6 @@ bool near(QRgb pixel, const QColor &colour)
         && qAbs(qBlue(pixel) - colour.blue()) < 40;
 }
 
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-// A window on the dark ground of the cut-scene screens.
-std::unique_ptr<QWidget> darkWindow(QSize size)
-{
-    auto window = std::make_unique<QWidget>();
-    QPalette palette = window->palette();
-    palette.setColor(QPalette::Window, ground);
-    window->setPalette(palette);
-    window->setAutoFillBackground(true);
-    window->resize(size);
-    window->show();
-    return window;
-}
-
-QImage shot(QWidget &window)
-{
-    return window.grab().toImage().convertToFormat(QImage::Format_RGB32);
-}
-
 // Every pixel of the rectangle's edges and centre has the colour.
 bool filled(const QImage &image, const QRect &rect, const QColor &colour)
 {
@@ -164,21 +139,10 @@ bool untouchedAround(const QImage &image, const QRect &rect)
                             QPoint(rect.center().x(), ring.top()),
                             QPoint(rect.center().x(), ring.bottom()),
                             QPoint(image.width() - 1, image.height() - 1)})
-        if (image.pixel(p) != ground.rgb())
+        if (image.pixel(p) != kGround.rgb())
             return false;
     return true;
 }
-
-bool anyPixelOtherThanGround(const QImage &image, const QRect &rect)
-{
-    for (int y = rect.top(); y <= rect.bottom(); y += 4)
-        for (int x = rect.left(); x <= rect.right(); x += 4)
-            if (image.pixel(x, y) != ground.rgb())
-                return true;
-    return false;
-}
-
-const int frameWaitMs = 10000;
 
 } // namespace
 
@@ -224,10 +188,7 @@ void TestMedia::initTestCase()
     QVERIFY(writeFile(dir_.filePath("rotblau.avi"), mjpegAvi(redThenBlue, 10)));
     QVERIFY(writeFile(dir_.filePath("rot.avi"), mjpegAvi(QList<QImage>(30, solid(red)), 10)));
 
-    QByteArray noise(64 * 1024, '\0');
-    QRandomGenerator gen(7);
-    for (char &c : noise)
-        c = char(gen.bounded(256));
+    const QByteArray noise = randomBytes(64 * 1024, 7);
     QVERIFY(writeFile(dir_.filePath("rauschen.avi"), noise));
     QVERIFY(writeFile(dir_.filePath("rauschen.wav"), noise));
     QVERIFY(writeFile(dir_.filePath("text.avi"), "Das ist kein Film.\n"));
@@ -253,9 +214,7 @@ std::unique_ptr<tk::MediaPlayer> TestMedia::playInto(QWidget &window, const QStr
     auto player = factory_.create();
     player->setFileName(clip);
     player->open();
-    player->setDisplay(&window);
-    player->setDisplayRect(rect);
-    player->play();
+    playIn(*player, window, rect);
     return player;
 }
 
@@ -266,7 +225,7 @@ void TestMedia::framesAreDrawnScaledIntoTheRectangle()
     auto player = playInto(*window, "rot.avi", rect);
     QVERIFY(player->isOpen());
 
-    QTRY_VERIFY_WITH_TIMEOUT(filled(shot(*window), rect, red), frameWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(filled(shot(*window), rect, red), kFrameWaitMs);
     QVERIFY(untouchedAround(shot(*window), rect));
 
     // Resizing the window moves neither the picture nor its edges.
@@ -285,7 +244,7 @@ void TestMedia::realClipIsDrawnIntoItsRectangle()
     const QRect rect(10, 10, 200, 200);
     auto player = playInto(*window, clip, rect);
 
-    QTRY_VERIFY_WITH_TIMEOUT(anyPixelOtherThanGround(shot(*window), rect), frameWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(anyPixelOtherThanGround(shot(*window), rect), kFrameWaitMs);
     QVERIFY(untouchedAround(shot(*window), rect));
 }
 
@@ -322,12 +281,12 @@ void TestMedia::failedOpenClosesTheClipBefore()
     auto window = darkWindow({200, 150});
     const QRect rect(10, 10, 80, 60);
     auto player = playInto(*window, "rot.avi", rect);
-    QTRY_VERIFY_WITH_TIMEOUT(filled(shot(*window), rect, red), frameWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(filled(shot(*window), rect, red), kFrameWaitMs);
 
     player->setFileName("fehlt.avi");
     QVERIFY_THROWS_EXCEPTION(tk::Failure, player->open());
     QVERIFY(!player->isOpen());
-    QVERIFY(filled(shot(*window), rect, ground));
+    QVERIFY(filled(shot(*window), rect, kGround));
     player->stop(); // no clip any more: nothing happens
 }
 
@@ -348,11 +307,11 @@ void TestMedia::playAtTheEndRewinds()
     auto window = darkWindow({200, 150});
     const QRect rect(10, 10, 80, 60);
     auto player = playInto(*window, "rotblau.avi", rect);
-    QTRY_VERIFY_WITH_TIMEOUT(filled(shot(*window), rect, blue), frameWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(filled(shot(*window), rect, blue), kFrameWaitMs);
 
     // The blue half ends the clip: once it has ended, play starts it from the
     // red beginning again. Until then play only goes on playing.
-    QTRY_VERIFY_WITH_TIMEOUT((player->play(), filled(shot(*window), rect, red)), frameWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT((player->play(), filled(shot(*window), rect, red)), kFrameWaitMs);
 }
 
 void TestMedia::stopKeepsTheClipAndItsLastFrame()
@@ -364,9 +323,9 @@ void TestMedia::stopKeepsTheClipAndItsLastFrame()
     player->open();
     player->setDisplay(window.get());
     player->setDisplayRect(rect);
-    QVERIFY(filled(shot(*window), rect, ground)); // nothing drawn before playback
+    QVERIFY(filled(shot(*window), rect, kGround)); // nothing drawn before playback
     player->play();
-    QTRY_VERIFY_WITH_TIMEOUT(filled(shot(*window), rect, red), frameWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(filled(shot(*window), rect, red), kFrameWaitMs);
     player->stop();
     player->stop();
     QVERIFY(player->isOpen());
@@ -377,7 +336,7 @@ void TestMedia::playerOutlivingItsWindowReleasesCleanly()
 {
     auto window = darkWindow({200, 150});
     auto player = playInto(*window, "rot.avi", {10, 10, 80, 60});
-    QTRY_VERIFY_WITH_TIMEOUT(!window->findChildren<QWidget *>().isEmpty(), frameWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->findChildren<QWidget *>().isEmpty(), kFrameWaitMs);
 
     window.reset();
     player->stop();

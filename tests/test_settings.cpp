@@ -14,18 +14,6 @@
 #include <QStyle>
 #include <QTest>
 
-namespace {
-
-// Sends a key press to whatever has the keyboard focus in the window, as a
-// player's key would arrive.
-void press(QWidget *window, Qt::Key key)
-{
-    QWidget *target = window->focusWidget() ? window->focusWidget() : window;
-    QTest::keyClick(target, key);
-}
-
-} // namespace
-
 class TestSettings : public QObject {
     Q_OBJECT
 private slots:
@@ -34,7 +22,7 @@ private slots:
         Fixture f;
         TForm1 *settings = f.forms().Form1;
         QCOMPARE(settings->focusWidget(), settings->BitBtn1);
-        press(settings, Qt::Key_Return);
+        Fixture::press(settings, Qt::Key_Return);
         const TNotiz &n = f.forms().Form2->Notiz1;
         QCOMPARE(n.Integer1, 100);
         QCOMPARE(n.Integer2, 96);
@@ -48,7 +36,7 @@ private slots:
     void escapeEndsTheGame()
     {
         Fixture f;
-        press(f.forms().Form1, Qt::Key_Escape);
+        Fixture::press(f.forms().Form1, Qt::Key_Escape);
         QVERIFY(f.process.terminated);
         QCOMPARE(f.visible(), QStringList{"Form1"});
     }
@@ -57,7 +45,7 @@ private slots:
     {
         Fixture f;
         f.forms().Form1->BitBtn2->setFocus();
-        press(f.forms().Form1, Qt::Key_Return);
+        Fixture::press(f.forms().Form1, Qt::Key_Return);
         QVERIFY(f.process.terminated);
     }
 
@@ -83,9 +71,8 @@ private slots:
         QFETCH(int, ghost);
         Fixture f;
         TForm1 *s = f.forms().Form1;
-        QRadioButton *buttons[] = {s->RB1, s->RB2, s->RB3};
         for (int c : choices)
-            QTest::mouseClick(buttons[c - 1], Qt::LeftButton);
+            Fixture::chooseDifficulty(f.forms(), c);
         const TNotiz &n = f.forms().Form2->Notiz1;
         QCOMPARE(n.Integer1, integer1);
         QCOMPARE(n.Integer2, integer2);
@@ -106,7 +93,7 @@ private slots:
         Fixture f;
         TForm2 *level = f.forms().Form2;
         level->Notiz1.Integer1 = 77; // would be overwritten if the choice ran again
-        QTest::mouseClick(f.forms().Form1->RB2, Qt::LeftButton);
+        Fixture::chooseDifficulty(f.forms(), 2);
         QCOMPARE(level->Notiz1.Integer1, 77);
     }
 

@@ -79,13 +79,6 @@ std::optional<int> typedValue(const QString &text)
     return static_cast<int>(value);
 }
 
-// A key as the player's keyboard sends it: to the focused control.
-void pressKey(QWidget *window, Qt::Key key)
-{
-    QWidget *target = window->focusWidget() ? window->focusWidget() : window;
-    QTest::keyClick(target, key);
-}
-
 } // namespace
 
 Player::Player(quint64 seed, int difficulty, Journal &journal)
@@ -187,17 +180,16 @@ void Player::settingsStep()
             break;
         case 1:
             journal_.note([&] { return QStringLiteral("settings: Escape"); });
-            pressKey(s, Qt::Key_Escape);
+            Fixture::press(s, Qt::Key_Escape);
             break;
         default:
             closeWindow(s, QStringLiteral("settings"));
         }
         return;
     }
-    QRadioButton *choice[] = {s->RB1, s->RB2, s->RB3};
     const auto choose = [&](int d) {
         journal_.note([&] { return QStringLiteral("settings: click %1").arg(QString::fromUtf8(kDifficulty[d])); });
-        act(Intent::choose(d), [&] { QTest::mouseClick(choice[d], Qt::LeftButton); });
+        act(Intent::choose(d), [&] { Fixture::chooseDifficulty(*w_, d + 1); });
         chosen_ = d;
     };
     const int roll = uniform(0, 99);
@@ -216,7 +208,7 @@ void Player::settingsStep()
             s->BitBtn1->click();
         } else {
             journal_.note([&] { return QStringLiteral("settings: Enter"); });
-            pressKey(s, Qt::Key_Return);
+            Fixture::press(s, Qt::Key_Return);
         }
     }
 }
@@ -401,8 +393,8 @@ void Player::enter(int n, const QString &text, std::optional<int> value, Intent:
 
 void Player::password(int n)
 {
-    const QString right = n == 1 ? kPasswortLevel2 : kPasswortLevel3;
-    const QString other = n == 1 ? kPasswortLevel3 : kPasswortLevel2;
+    const QString right = passwordAfter(n);
+    const QString other = passwordAfter(3 - n);
     std::optional<QString> answer;
     switch (uniform(0, 9)) {
     case 0:

@@ -4,19 +4,13 @@
 // journal all need to know about it.
 
 #include "app/game.h"
-#include "tests/support/fakes.h"
+#include "tests/support/fixture.h"
 
 #include <QEvent>
 #include <QObject>
 
 #include <array>
 #include <functional>
-
-class TZahlbox;
-namespace tk {
-class Form;
-class Label;
-} // namespace tk
 
 namespace soak {
 
@@ -37,17 +31,8 @@ struct Rig : fake::Kit {
         clock.ms = static_cast<int>(dayStart);
         clock.follow = &timers;
     }
-    bool ended() const { return process.ended || process.terminated || dispatcher.halted(); }
     Game game{services};
 };
-
-// A level's window, answer box and task label, by the level's number.
-struct Level {
-    tk::Form *form;
-    TZahlbox *box;
-    tk::Label *task;
-};
-Level levelOf(const Forms &w, int n);
 
 // Reports each passage of a window from hidden to visible, the moment it
 // happens (inside the hand-over that shows it), with the window's number.

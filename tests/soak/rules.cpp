@@ -300,7 +300,7 @@ void Rules::passwordGiven(const Intent &intent, const Before &before)
     // Time that passed inside the box may have moved the hand-over on.
     if (underBox_ != before.underBox)
         return;
-    const QString right = n == 1 ? kPasswortLevel2 : kPasswortLevel3;
+    const QString right = passwordAfter(n);
     const bool go = (n == 1 ? w_.Form2->Go : w_.Form4->Go).enabled();
     journal_.expect(go == (before.go || (!intent.cancel && intent.text == right)), [&] {
         return QStringLiteral("after the password '%1' the hand-over timer is %2")

@@ -123,6 +123,15 @@ QStringList Dialogs::texts() const
     return list;
 }
 
+QString Dialogs::newErrors()
+{
+    QStringList texts;
+    for (; errorsSeen_ < shown.size(); ++errorsSeen_)
+        if (shown[errorsSeen_].kind == Box::Error)
+            texts << shown[errorsSeen_].caption + QStringLiteral(": ") + shown[errorsSeen_].text;
+    return texts.join(QStringLiteral(" | "));
+}
+
 namespace {
 
 class Player : public tk::MediaPlayer {

@@ -14,6 +14,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <utility>
 #include <vector>
 
 namespace fake {
@@ -59,11 +60,15 @@ public:
 
     std::vector<Box> shown;
     QStringList texts() const;
+    // The error boxes shown since the last call, each as "caption: text",
+    // joined by " | "; empty when there were none.
+    QString newErrors();
     int open = 0; // boxes open right now
 
 private:
     QString run(const Box &box);
     std::deque<Handler> script_;
+    size_t errorsSeen_ = 0;
 };
 
 // Records what the windows ask of their players, in one shared log.
@@ -154,18 +159,35 @@ public:
 void quietRaiseWarnings();
 
 // Every double, with the real dispatcher, bundled as the services a window
-// or the whole game is built with.
-struct Kit {
+// or the whole game is built with. The clip player and the sound are
+// parameters, so that a test can put the real ones (or recorders around
+// them) in their place; the kit's constructor arguments go to the clip
+// player.
+template <class MediaT, class SoundT>
+struct KitOf {
+    template <class... MediaArgs>
+    explicit KitOf(MediaArgs &&...mediaArgs) : media(std::forward<MediaArgs>(mediaArgs)...)
+    {
+    }
+    KitOf(const KitOf &) = delete;
+    KitOf &operator=(const KitOf &) = delete;
+
     Timers timers;
     Dialogs dialogs;
-    Media media;
-    Sound sound;
+    MediaT media;
+    SoundT sound;
     Clock clock;
     Random random{clock};
     Process process;
     tk::Dispatcher dispatcher{dialogs};
     Desktop desktop;
     tk::Services services{timers, dialogs, media, sound, random, process, dispatcher, desktop};
+
+    // The process has ended: at once, or by the main window's termination.
+    bool ended() const { return process.ended || process.terminated || dispatcher.halted(); }
 };
+
+// The kit of doubles only.
+using Kit = KitOf<Media, Sound>;
 
 } // namespace fake

@@ -3,16 +3,17 @@
 #include "components/zahlbox.h"
 #include "screens/film.h"
 #include "screens/film2.h"
-#include "screens/film3.h"
-#include "screens/film4.h"
 #include "screens/gefangen.h"
 #include "screens/schatz.h"
-#include "screens/urkunde.h"
+#include "screens/texts.h"
 #include "screens/velk.h"
 #include "screens/velkh.h"
+#include "toolkit/widgets.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 
 QStringList visibleWindows(const Game &game)
@@ -24,25 +25,97 @@ QStringList visibleWindows(const Game &game)
     return names;
 }
 
-void Fixture::type(TZahlbox *box, const QString &text)
+Level levelOf(const Forms &w, int n)
+{
+    switch (n) {
+    case 1:
+        return {w.Form2, w.Form2->Los, w.Form2->Los2, w.Form2->SpeedButton2};
+    case 2:
+        return {w.Form4, w.Form4->Los, w.Form4->Los2, w.Form4->BitBtn1};
+    default:
+        return {w.Form6, w.Form6->Los, w.Form6->Los2, nullptr};
+    }
+}
+
+QRadioButton *difficultyButton(const Forms &w, int difficulty)
+{
+    QRadioButton *buttons[] = {w.Form1->RB1, w.Form1->RB2, w.Form1->RB3};
+    return buttons[difficulty - 1];
+}
+
+const QString &passwordAfter(int level)
+{
+    return level == 1 ? kPasswortLevel2 : kPasswortLevel3;
+}
+
+void Moves::type(TZahlbox *box, const QString &text)
 {
     QTest::keyClicks(box, text);
 }
 
-void Fixture::enter(TZahlbox *box)
+void Moves::enter(TZahlbox *box)
 {
     QTest::keyPress(box, Qt::Key_Return);
     QTest::keyRelease(box, Qt::Key_Return);
 }
 
-void Fixture::answer(TZahlbox *box, const QString &text)
+QString Moves::typeAndEnter(TZahlbox *box, const QString &text)
+{
+    type(box, text);
+    const QString typed = box->text();
+    enter(box);
+    return typed;
+}
+
+void Moves::answer(TZahlbox *box, const QString &text)
 {
     box->setText(text);
     enter(box);
 }
 
-void Fixture::closeBox(QWidget *window)
+void Moves::answerRight(const Level &level, int times)
+{
+    for (int i = 0; i < times; ++i)
+        answer(level.box, level.task->tag());
+}
+
+void Moves::press(QWidget *window, Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    QWidget *target = window->focusWidget() ? window->focusWidget() : window;
+    QTest::keyClick(target, key, modifiers);
+}
+
+void Moves::chooseDifficulty(const Forms &w, int difficulty)
+{
+    QTest::mouseClick(difficultyButton(w, difficulty), Qt::LeftButton);
+}
+
+TForm2 *Moves::startLevel1(const Forms &w, int difficulty)
+{
+    chooseDifficulty(w, difficulty);
+    w.Form1->BitBtn1->click();
+    return w.Form2;
+}
+
+void Moves::closeBox(QWidget *window)
 {
     QCloseEvent event;
     QCoreApplication::sendEvent(window, &event);
+}
+
+Level reachLevel(Fixture &f, int n, int difficulty)
+{
+    const Forms &w = f.forms();
+    Fixture::startLevel1(w, difficulty);
+    if (n >= 2) {
+        f.passLevel(1);
+        f.advance(200);
+        w.Form3->SpeedButton1->click();
+    }
+    if (n >= 3) {
+        f.passLevel(2);
+        f.advance(100);
+        w.Form5->SpeedButton1->click();
+    }
+    return levelOf(w, n);
 }
