@@ -1,14 +1,16 @@
 #!/bin/sh
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Installs what is missing, builds everything (the game, the tests and the
-# tools), and runs every test without a display:
+# Installs what is missing, checks the sources' layout, builds everything (the
+# game, the tests and the tools), and runs every test without a display:
 # first the game as it ships (build/), then the checked build (build-checked/),
 # where every test runs again under the sanitizers and the fuzz targets run
 # for 30 seconds each.
 set -eu
 cd "$(dirname "$0")"
-# The sound tests start a private sound server of their own.
-./tools/install-packages.sh pulseaudio
+# The sound tests start a private sound server of their own; the sources'
+# layout is checked with clang-format.
+./tools/install-packages.sh pulseaudio clang-format-14
+./tools/check-format.sh
 ./tools/setup.sh
 (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)")
 ./tools/setup-checked.sh

@@ -70,7 +70,7 @@ std::optional<int> answerCommandLine(int argc, char *argv[])
     }
     // Only the end of options ("--") is left: the game takes no arguments at
     // all, so it is not started with any.
-    print(stderr, QStringLiteral("Unerwartetes Argument: %1\n\n").arg(QCoreApplication::arguments().at(1))
-                      + parser.helpText());
+    print(stderr,
+          QStringLiteral("Unerwartetes Argument: %1\n\n").arg(QCoreApplication::arguments().at(1)) + parser.helpText());
     return 2;
 }

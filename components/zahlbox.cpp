@@ -80,9 +80,8 @@ void TZahlbox::keyPressEvent(QKeyEvent *event)
     } else if (keep == event->text()) {
         QLineEdit::keyPressEvent(event);
     } else {
-        QKeyEvent narrowed(event->type(), event->key(), event->modifiers(),
-                           event->nativeScanCode(), event->nativeVirtualKey(),
-                           event->nativeModifiers(), keep, event->isAutoRepeat());
+        QKeyEvent narrowed(event->type(), event->key(), event->modifiers(), event->nativeScanCode(),
+                           event->nativeVirtualKey(), event->nativeModifiers(), keep, event->isAutoRepeat());
         QLineEdit::keyPressEvent(&narrowed);
         event->setAccepted(narrowed.isAccepted());
     }

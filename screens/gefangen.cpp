@@ -18,11 +18,11 @@ const QColor kWasser(0, 255, 255); // aqua
 constexpr int kZiel = 10;          // the foothold's top below this wins the level
 
 // The rules of level 2.
-constexpr int kWasserLinksTakt = 400;    // ms per row of the left water column (Timer1)
-constexpr int kWasserLinksZeilen = 449;  // its rows, counted down from the bottom
-constexpr int kWasserHauptTakt = 800;    // ms per row of the main water area (Timer2)
-constexpr int kWasserHauptZeilen = 457;  // its rows
-constexpr int kUebergabeTakt = 100;      // ms from the last step or the password to the clip (Go)
+constexpr int kWasserLinksTakt = 400;   // ms per row of the left water column (Timer1)
+constexpr int kWasserLinksZeilen = 449; // its rows, counted down from the bottom
+constexpr int kWasserHauptTakt = 800;   // ms per row of the main water area (Timer2)
+constexpr int kWasserHauptZeilen = 457; // its rows
+constexpr int kUebergabeTakt = 100;     // ms from the last step or the password to the clip (Go)
 // The climb step is the outer height over this many steps more than half the range.
 constexpr int kSchritteZugabe = 20;
 
@@ -54,8 +54,10 @@ void Wasser::paintEvent(QPaintEvent *event)
 
 TForm4::TForm4(tk::Services &services, Forms &forms)
     : tk::Form(services)
-    , Timer1(services, kWasserLinksTakt, [this] { Timer1Timer(); }, kWasserLinksZeilen)
-    , Timer2(services, kWasserHauptTakt, [this] { Timer2Timer(); }, kWasserHauptZeilen)
+    , Timer1(
+          services, kWasserLinksTakt, [this] { Timer1Timer(); }, kWasserLinksZeilen)
+    , Timer2(
+          services, kWasserHauptTakt, [this] { Timer2Timer(); }, kWasserHauptZeilen)
     , Go(services, kUebergabeTakt, [this] { GoTimer(); })
     , aussenHoehe([this] { return plattformAussenHoehe(); })
     , forms_(forms)
@@ -147,8 +149,7 @@ void TForm4::Rechnen()
 void TForm4::Los2KeyUp(int &key)
 {
     pruefeAntwort(key, *Los2, *Los, services().dialogs, [this] {
-        for (QWidget *w : {static_cast<QWidget *>(Image2), static_cast<QWidget *>(Label1),
-                           static_cast<QWidget *>(Los)})
+        for (QWidget *w : {static_cast<QWidget *>(Image2), static_cast<QWidget *>(Label1), static_cast<QWidget *>(Los)})
             w->move(w->x(), w->y() - schritt_);
         Los2->clear();
         services().dialogs.message(kRichtig);

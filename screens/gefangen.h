@@ -47,14 +47,14 @@ public:
     TForm4(tk::Services &services, Forms &forms);
 
     // In drawing order from the bottom.
-    tk::Picture *Image1 = nullptr; // the shaft
-    Wasser *Image3 = nullptr;      // the left water column
-    Wasser *Image4 = nullptr;      // the main water area
-    tk::Label *Los = nullptr;      // the task; its Tag is the expected answer
-    tk::Picture *Image2 = nullptr; // the prisoner
-    tk::Label *Label1 = nullptr;   // his foothold; its top is the progress
-    TZahlbox *Los2 = nullptr;       // the answer box
-    QPushButton *BitBtn1 = nullptr; // the password button
+    tk::Picture *Image1 = nullptr;                         // the shaft
+    Wasser *Image3 = nullptr;                              // the left water column
+    Wasser *Image4 = nullptr;                              // the main water area
+    tk::Label *Los = nullptr;                              // the task; its Tag is the expected answer
+    tk::Picture *Image2 = nullptr;                         // the prisoner
+    tk::Label *Label1 = nullptr;                           // his foothold; its top is the progress
+    TZahlbox *Los2 = nullptr;                              // the answer box
+    QPushButton *BitBtn1 = nullptr;                        // the password button
     static constexpr QRect kOrtPasswort{408, 224, 65, 17}; // its place in the client area
     // The second next-level screen stops these three.
     tk::Timer Timer1; // raises the left water column; its Tag counts the rows to come
@@ -79,9 +79,9 @@ protected:
 
 private:
     Forms &forms_;
-    int bereichA_ = 0; // range A, copied from Notiz1 when shown
-    int bereichB_ = 0; // range B, the same value
-    int schritt_ = 0;  // climb step in pixels
+    int bereichA_ = 0;        // range A, copied from Notiz1 when shown
+    int bereichB_ = 0;        // range B, the same value
+    int schritt_ = 0;         // climb step in pixels
     bool uebergeben_ = false; // the second next-level screen has been shown
 
     // Enables Go for the hand-over, unless it has happened already.

@@ -16,11 +16,11 @@ constexpr int kZielSpieler = 360; // the player's bar wins once it is longer
 constexpr int kZielGegner = 362;  // the rival's bar wins once it is this long
 
 // The rules of level 3.
-constexpr int kStrecke = 361;          // the pixels a bar step divides
-constexpr int kSchritteZugabe = 20;    // steps more than half the range
-constexpr int kGegnerTakt = 3000;      // ms per step of the rival's bar (Timer1) on "schwer"
+constexpr int kStrecke = 361;            // the pixels a bar step divides
+constexpr int kSchritteZugabe = 20;      // steps more than half the range
+constexpr int kGegnerTakt = 3000;        // ms per step of the rival's bar (Timer1) on "schwer"
 constexpr int kGegnerTaktLangsam = 4000; // on "Leicht" and "Unmöglich"
-constexpr int kUebergabeTakt = 2;      // ms from the win to the won clip (Go)
+constexpr int kUebergabeTakt = 2;        // ms from the win to the won clip (Go)
 
 // A bar: a plain button face hanging from the top edge, invisible at height 0.
 QPushButton *balken(QWidget *parent, int left, int top, int width)

@@ -38,8 +38,8 @@ protected:
 
 private:
     Forms &forms_;
-    int bereichA_ = 0;        // range A, copied from Notiz1 when shown
-    int bereichB_ = 0;        // range B, the same value
-    int schritt_ = 0;         // bar step in pixels
+    int bereichA_ = 0;         // range A, copied from Notiz1 when shown
+    int bereichB_ = 0;         // range B, the same value
+    int schritt_ = 0;          // bar step in pixels
     bool entschieden_ = false; // the race is won or lost
 };

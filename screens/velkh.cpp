@@ -15,7 +15,7 @@ const QColor kGruen(0, 128, 0);
 constexpr int kGoTagUebergabe = 30; // Go.Tag while the hand-over closes this window
 
 // The rules of level 1.
-constexpr int kGespenstTakt = 10000; // ms between two rolls for the ghost (Timer1)
+constexpr int kGespenstTakt = 10000;  // ms between two rolls for the ghost (Timer1)
 constexpr int kGespenstDauer = 10000; // ms the ghost stays (Timer2)
 constexpr int kUebergabeTakt = 200;   // ms from the last point or the password to the clip (Go)
 // The ghost comes when a draw from 0 to kGespenstWurfSchwer - 1 (on "schwer")
@@ -105,7 +105,8 @@ void TForm2::passeLosAn()
     // The longest task of the chosen ranges must show whole. Where it does
     // not fit the designed width, the label grows to the left from its right
     // edge, which meets the answer box; otherwise it keeps its designed place.
-    const QString laengste = QStringLiteral("%1 - %2 =").arg(std::max(0, bereichA_ - 1)).arg(std::max(0, bereichB_ - 1));
+    const QString laengste
+        = QStringLiteral("%1 - %2 =").arg(std::max(0, bereichA_ - 1)).arg(std::max(0, bereichB_ - 1));
     const int breite = std::max(kOrtLos.width(), QFontMetrics(Los->font()).horizontalAdvance(laengste) + 2);
     Los->setGeometry(std::max(0, kOrtLos.x() + kOrtLos.width() - breite), kOrtLos.y(), breite, kOrtLos.height());
 }

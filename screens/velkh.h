@@ -58,7 +58,7 @@ private:
     void passeLosAn();
 
     Forms &forms_;
-    int bereichA_ = 0;  // range A, copied from Notiz1 when shown
-    int bereichB_ = 0;  // range B
-    int richtige_ = 0;  // right answers on this screen
+    int bereichA_ = 0; // range A, copied from Notiz1 when shown
+    int bereichB_ = 0; // range B
+    int richtige_ = 0; // right answers on this screen
 };

@@ -255,9 +255,12 @@ private slots:
         QTest::addColumn<bool>("ended");
         for (bool escape : {false, true}) {
             const char *how = escape ? "Escape" : "button";
-            QTest::newRow(qPrintable(QStringLiteral("first next-level, %1").arg(how))) << 3 << escape << QStringList{"Form4"} << false;
-            QTest::newRow(qPrintable(QStringLiteral("second next-level, %1").arg(how))) << 5 << escape << QStringList{"Form6"} << false;
-            QTest::newRow(qPrintable(QStringLiteral("won, %1").arg(how))) << 7 << escape << QStringList{"Form7"} << true;
+            QTest::newRow(qPrintable(QStringLiteral("first next-level, %1").arg(how)))
+                << 3 << escape << QStringList{"Form4"} << false;
+            QTest::newRow(qPrintable(QStringLiteral("second next-level, %1").arg(how)))
+                << 5 << escape << QStringList{"Form6"} << false;
+            QTest::newRow(qPrintable(QStringLiteral("won, %1").arg(how)))
+                << 7 << escape << QStringList{"Form7"} << true;
             QTest::newRow(qPrintable(QStringLiteral("lost, %1").arg(how))) << 8 << escape << QStringList{} << false;
         }
     }
@@ -273,10 +276,22 @@ private slots:
         tk::Form *form = nullptr;
         QAbstractButton *eject = nullptr;
         switch (screen) {
-        case 3: form = w.Form3; eject = w.Form3->SpeedButton1; break;
-        case 5: form = w.Form5; eject = w.Form5->SpeedButton1; break;
-        case 7: form = w.Form7; eject = w.Form7->SpeedButton1; break;
-        default: form = w.Form8; eject = w.Form8->SpeedButton1; break;
+        case 3:
+            form = w.Form3;
+            eject = w.Form3->SpeedButton1;
+            break;
+        case 5:
+            form = w.Form5;
+            eject = w.Form5->SpeedButton1;
+            break;
+        case 7:
+            form = w.Form7;
+            eject = w.Form7->SpeedButton1;
+            break;
+        default:
+            form = w.Form8;
+            eject = w.Form8->SpeedButton1;
+            break;
         }
         form->Show();
         QVERIFY(form->isVisible());
@@ -285,8 +300,7 @@ private slots:
                 Fixture::press(form, Qt::Key_Escape);
             else
                 eject->click();
-        } catch (const tk::Halt &) {
-        }
+        } catch (const tk::Halt &) {}
         QCOMPARE(f.visible(), after);
         QCOMPARE(f.process.ended, ended);
         QCOMPARE(f.media.log.filter("stop").size(), 1);

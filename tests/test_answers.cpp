@@ -22,8 +22,8 @@ struct Task {
 
 // The task each level is given for the test (its answer in the comment),
 // and the one that follows a right answer.
-const Task kTask[] = {{}, {{9, 2}, "9 - 2 ="} /* 7 */, {{17, 23, 9}, "17 - 23 + 9 ="} /* 3 */,
-                      {{9, 2, 3}, "9 - 2 + 3 ="} /* 10 */};
+const Task kTask[]
+    = {{}, {{9, 2}, "9 - 2 ="} /* 7 */, {{17, 23, 9}, "17 - 23 + 9 ="} /* 3 */, {{9, 2, 3}, "9 - 2 + 3 ="} /* 10 */};
 const Task kNext[] = {{}, {{5, 3}, "5 - 3 ="}, {{5, 1, 0}, "5 - 1 + 0 ="}, {{50, 40, 1}, "50 - 40 + 1 ="}};
 
 // Level n on "schwer" with its task of the test.

@@ -128,10 +128,7 @@ struct Opening {
 
 class TimedPlayer final : public tk::MediaPlayer {
 public:
-    TimedPlayer(std::vector<Opening> &log, std::unique_ptr<tk::MediaPlayer> real)
-        : log_(log), real_(std::move(real))
-    {
-    }
+    TimedPlayer(std::vector<Opening> &log, std::unique_ptr<tk::MediaPlayer> real) : log_(log), real_(std::move(real)) {}
     void setFileName(const QString &name) override { real_->setFileName(name); }
     QString fileName() const override { return real_->fileName(); }
     void open() override
@@ -249,16 +246,18 @@ public:
             return QStringLiteral("no temporary folder");
         const QString socket = dir_.filePath(QStringLiteral("native"));
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "PULSE_RUNTIME_PATH", "PULSE_STATE_PATH"})
+        for (const char *name :
+             {"HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "PULSE_RUNTIME_PATH", "PULSE_STATE_PATH"})
             env.insert(QString::fromLatin1(name), dir_.path());
         env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + dir_.filePath("no-bus"));
         env.remove(QStringLiteral("PULSE_SERVER"));
         server_.setProcessEnvironment(env);
         server_.setStandardOutputFile(log());
         server_.setStandardErrorFile(log());
-        server_.start(program(), {"-n", "--daemonize=no", "--use-pid-file=no", "--disable-shm=yes",
-                                "--exit-idle-time=20", "--log-target=stderr", "-L", "module-null-sink", "-L",
-                                "module-native-protocol-unix auth-anonymous=1 socket=" + socket});
+        server_.start(program(),
+                      {"-n", "--daemonize=no", "--use-pid-file=no", "--disable-shm=yes", "--exit-idle-time=20",
+                       "--log-target=stderr", "-L", "module-null-sink", "-L",
+                       "module-native-protocol-unix auth-anonymous=1 socket=" + socket});
         if (!server_.waitForStarted(5000))
             return QStringLiteral("pulseaudio did not start");
         // The socket comes after the null output: once it is there, so is the device.

@@ -95,8 +95,8 @@ void TestCommandLine::refuses_data()
     QTest::newRow("unknown after a known one")
         << QStringList{QStringLiteral("--version"), QStringLiteral("--bogus")} << QStringLiteral("bogus");
     QTest::newRow("value on an option") << QStringList{QStringLiteral("--help=1")} << QStringLiteral("help");
-    QTest::newRow("Qt's platform option") << QStringList{QStringLiteral("-platform"), QStringLiteral("xcb")}
-                                          << QStringLiteral("platform");
+    QTest::newRow("Qt's platform option")
+        << QStringList{QStringLiteral("-platform"), QStringLiteral("xcb")} << QStringLiteral("platform");
     QTest::newRow("a file name") << QStringList{QStringLiteral("1.avi")} << QStringLiteral("1.avi");
     QTest::newRow("end of options alone") << QStringList{QStringLiteral("--")} << QStringLiteral("--");
 }

@@ -30,8 +30,8 @@ struct Szene {
     tk::SpeedButton *button;
     QString name;
     QString clip;
-    QString rect;                    // the video rectangle as the media log writes it
-    std::vector<tk::Timer *> stops;  // the level timers its show stops
+    QString rect;                   // the video rectangle as the media log writes it
+    std::vector<tk::Timer *> stops; // the level timers its show stops
 };
 
 Szene szene(Fixture &f, int screen)
@@ -41,14 +41,14 @@ Szene szene(Fixture &f, int screen)
     case 3:
         return {w.Form3, w.Form3->SpeedButton1, "Form3", "1.avi", "rect 10,10,200,200", {&w.Form2->Timer1}};
     case 5:
-        return {w.Form5, w.Form5->SpeedButton1, "Form5", "3.avi", "rect 10,10,200,200",
-                {&w.Form4->Go, &w.Form4->Timer1, &w.Form4->Timer2}};
+        return {w.Form5, w.Form5->SpeedButton1, "Form5",
+                "3.avi", "rect 10,10,200,200",  {&w.Form4->Go, &w.Form4->Timer1, &w.Form4->Timer2}};
     case 7:
-        return {w.Form7, w.Form7->SpeedButton1, "Form7", "5.avi", "rect 10,10,330,250",
-                {&w.Form6->Go, &w.Form6->Timer1}};
+        return {w.Form7, w.Form7->SpeedButton1, "Form7",
+                "5.avi", "rect 10,10,330,250",  {&w.Form6->Go, &w.Form6->Timer1}};
     default:
-        return {w.Form8, w.Form8->SpeedButton1, "Form8", "4.avi", "rect 10,10,320,240",
-                {&w.Form6->Timer1, &w.Form6->Go}};
+        return {w.Form8, w.Form8->SpeedButton1, "Form8",
+                "4.avi", "rect 10,10,320,240",  {&w.Form6->Timer1, &w.Form6->Go}};
     }
 }
 
@@ -139,8 +139,10 @@ private slots:
         // The layouts give the outer size of a tool window at 96 dpi, with a
         // 4-pixel frame on each side and a 17-pixel caption; the client area
         // keeps that size under an ordinary window's frame.
-        QTest::newRow("first next-level") << 3 << "Nächste Level." << QSize(265, 260) << QSize(257, 235) << QRect(232, 208, 25, 22);
-        QTest::newRow("second next-level") << 5 << "Nächster Level" << QSize(265, 260) << QSize(257, 235) << QRect(232, 208, 25, 22);
+        QTest::newRow("first next-level")
+            << 3 << "Nächste Level." << QSize(265, 260) << QSize(257, 235) << QRect(232, 208, 25, 22);
+        QTest::newRow("second next-level")
+            << 5 << "Nächster Level" << QSize(265, 260) << QSize(257, 235) << QRect(232, 208, 25, 22);
         QTest::newRow("won") << 7 << "Gewonnen" << QSize(357, 340) << QSize(349, 315) << QRect(5, 288, 340, 22);
         QTest::newRow("lost") << 8 << "Verloren" << QSize(393, 324) << QSize(385, 299) << QRect(6, 272, 371, 22);
     }
@@ -342,8 +344,8 @@ private slots:
         // The next level comes up with the clip already stopped and this
         // window still in front of it.
         QStringList beimNaechsten;
-        tk::Form *naechstes = screen == 3 ? static_cast<tk::Form *>(f.forms().Form4)
-                                          : static_cast<tk::Form *>(f.forms().Form6);
+        tk::Form *naechstes
+            = screen == 3 ? static_cast<tk::Form *>(f.forms().Form4) : static_cast<tk::Form *>(f.forms().Form6);
         OnShow spy(naechstes, [&] {
             beimNaechsten << f.media.log.last() << (s.form->isVisible() ? "visible" : "hidden")
                           << (f.forms().Form2->Go.enabled() ? "Go on" : "Go off");

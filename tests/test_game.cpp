@@ -32,8 +32,7 @@ private slots:
                 for (bool win : {true, false})
                     QTest::newRow(qPrintable(QStringLiteral("%1 %2 %3")
                                                  .arg(QStringList{"Leicht", "schwer", "Unmöglich"}[d - 1],
-                                                      passwords ? "passwords" : "answers",
-                                                      win ? "won" : "lost")))
+                                                      passwords ? "passwords" : "answers", win ? "won" : "lost")))
                         << d << passwords << win;
     }
     void playThrough()

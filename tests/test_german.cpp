@@ -31,8 +31,9 @@ private slots:
             if (parts.size() > 1)
                 keys << parts.last();
         }
-        QCOMPARE(names, (QStringList{"Rückgängig", "Wiederherstellen", "Ausschneiden", "Kopieren",
-                                     "Einfügen", "Löschen", "Alles auswählen"}));
+        QCOMPARE(names,
+                 (QStringList{"Rückgängig", "Wiederherstellen", "Ausschneiden", "Kopieren", "Einfügen", "Löschen",
+                              "Alles auswählen"}));
         QVERIFY(!keys.isEmpty());
         for (const QString &key : keys)
             QVERIFY2(key.startsWith(QStringLiteral("Strg+")), qPrintable(key));

@@ -49,7 +49,8 @@ private slots:
         QCOMPARE(level->Pun->maximum(), goal);
         QCOMPARE(level->Pun->value(), 0);
         // Tasks draw the first number below range A, the second below range B.
-        QCOMPARE(std::vector<int>(f.random.asked.begin(), f.random.asked.begin() + 2), (std::vector<int>{rangeA, rangeB}));
+        QCOMPARE(std::vector<int>(f.random.asked.begin(), f.random.asked.begin() + 2),
+                 (std::vector<int>{rangeA, rangeB}));
 
         // The ghost roll: 5 chances in n per tick, none while the switch is off.
         f.random.asked.clear();

@@ -63,15 +63,14 @@ QByteArray mjpegAvi(const QList<QImage> &pictures, int fps)
     const quint32 n = quint32(pictures.size());
 
     QByteArray avih;
-    for (quint32 v : {1000000u / quint32(fps), 0u, 0u, 0x10u /* has index */, n, 0u, 1u, 0u,
-                      w, h, 0u, 0u, 0u, 0u})
+    for (quint32 v : {1000000u / quint32(fps), 0u, 0u, 0x10u /* has index */, n, 0u, 1u, 0u, w, h, 0u, 0u, 0u, 0u})
         avih += le32(v);
     QByteArray strh = QByteArray("vids") + "MJPG" + le32(0) + le16(0) + le16(0);
     for (quint32 v : {0u, 1u, quint32(fps), 0u, n, 0u, 0xFFFFFFFFu, 0u})
         strh += le32(v);
     strh += le16(0) + le16(0) + le16(quint16(w)) + le16(quint16(h));
-    QByteArray strf = le32(40) + le32(w) + le32(h) + le16(1) + le16(24) + "MJPG"
-        + le32(w * h * 3) + le32(0) + le32(0) + le32(0) + le32(0);
+    QByteArray strf = le32(40) + le32(w) + le32(h) + le16(1) + le16(24) + "MJPG" + le32(w * h * 3) + le32(0) + le32(0)
+        + le32(0) + le32(0);
 
     QByteArray frames, index;
     for (const QImage &picture : pictures) {
@@ -79,13 +78,12 @@ QByteArray mjpegAvi(const QList<QImage> &pictures, int fps)
         QBuffer buffer(&jpeg);
         buffer.open(QIODevice::WriteOnly);
         picture.save(&buffer, "JPG", 95);
-        index += QByteArray("00dc") + le32(0x10 /* key frame */)
-            + le32(quint32(4 + frames.size())) + le32(quint32(jpeg.size()));
+        index += QByteArray("00dc") + le32(0x10 /* key frame */) + le32(quint32(4 + frames.size()))
+            + le32(quint32(jpeg.size()));
         frames += chunk("00dc", jpeg);
     }
 
-    const QByteArray body = list("hdrl", chunk("avih", avih)
-                                     + list("strl", chunk("strh", strh) + chunk("strf", strf)))
+    const QByteArray body = list("hdrl", chunk("avih", avih) + list("strl", chunk("strh", strh) + chunk("strf", strf)))
         + list("movi", frames) + chunk("idx1", index);
     return chunk("RIFF", "AVI " + body);
 }
@@ -99,16 +97,14 @@ QImage solid(const QColor &colour)
 
 // A canonical PCM WAV header and its samples, with room for extra chunks
 // before "fmt " and before "data", and a data size that may lie.
-QByteArray wav(int rate, int channels, int bits, int sampleBytes,
-               const QByteArray &beforeFmt = {}, const QByteArray &beforeData = {},
-               std::optional<quint32> claimedDataSize = {})
+QByteArray wav(int rate, int channels, int bits, int sampleBytes, const QByteArray &beforeFmt = {},
+               const QByteArray &beforeData = {}, std::optional<quint32> claimedDataSize = {})
 {
     const int blockAlign = channels * bits / 8;
-    const QByteArray fmt = le16(1) + le16(quint16(channels)) + le32(quint32(rate))
-        + le32(quint32(rate * blockAlign)) + le16(quint16(blockAlign)) + le16(quint16(bits));
+    const QByteArray fmt = le16(1) + le16(quint16(channels)) + le32(quint32(rate)) + le32(quint32(rate * blockAlign))
+        + le16(quint16(blockAlign)) + le16(quint16(bits));
     const QByteArray samples(sampleBytes, '\0');
-    QByteArray data = QByteArray("data") + le32(claimedDataSize.value_or(quint32(sampleBytes)))
-        + samples;
+    QByteArray data = QByteArray("data") + le32(claimedDataSize.value_or(quint32(sampleBytes))) + samples;
     const QByteArray body = "WAVE" + beforeFmt + chunk("fmt ", fmt) + beforeData + data;
     return "RIFF" + le32(quint32(body.size())) + body;
 }
@@ -122,8 +118,7 @@ bool near(QRgb pixel, const QColor &colour)
 // Every pixel of the rectangle's edges and centre has the colour.
 bool filled(const QImage &image, const QRect &rect, const QColor &colour)
 {
-    for (const QPoint &p : {rect.topLeft(), rect.topRight(), rect.bottomLeft(),
-                            rect.bottomRight(), rect.center()})
+    for (const QPoint &p : {rect.topLeft(), rect.topRight(), rect.bottomLeft(), rect.bottomRight(), rect.center()})
         if (!near(image.pixel(p), colour))
             return false;
     return true;
@@ -135,10 +130,8 @@ bool untouchedAround(const QImage &image, const QRect &rect)
 {
     const QRect ring = rect.adjusted(-1, -1, 1, 1);
     for (const QPoint &p : {ring.topLeft(), ring.bottomRight(), QPoint(ring.left(), rect.center().y()),
-                            QPoint(ring.right(), rect.center().y()),
-                            QPoint(rect.center().x(), ring.top()),
-                            QPoint(rect.center().x(), ring.bottom()),
-                            QPoint(image.width() - 1, image.height() - 1)})
+                            QPoint(ring.right(), rect.center().y()), QPoint(rect.center().x(), ring.top()),
+                            QPoint(rect.center().x(), ring.bottom()), QPoint(image.width() - 1, image.height() - 1)})
         if (image.pixel(p) != kGround.rgb())
             return false;
     return true;
@@ -359,11 +352,9 @@ void TestMedia::wavLength_data()
     QTest::newRow("stereo 8 bit") << wav(8000, 2, 8, 8000 * 2 * 3) << qint64(3000);
     QTest::newRow("chunk before fmt") << wav(11025, 1, 8, 11025, info) << qint64(1000);
     QTest::newRow("chunk before data") << wav(11025, 1, 8, 11025, {}, info) << qint64(1000);
-    QTest::newRow("data size beyond the file")
-        << wav(11025, 1, 8, 11025, {}, {}, 0xFFFFFFFFu) << qint64(1000);
+    QTest::newRow("data size beyond the file") << wav(11025, 1, 8, 11025, {}, {}, 0xFFFFFFFFu) << qint64(1000);
     QTest::newRow("no sound yet") << wav(11025, 1, 8, 0) << qint64(0);
-    QTest::newRow("data before fmt")
-        << QByteArray("RIFF") + le32(12) + "WAVE" + chunk("data", "abcd") << qint64(-1);
+    QTest::newRow("data before fmt") << QByteArray("RIFF") + le32(12) + "WAVE" + chunk("data", "abcd") << qint64(-1);
     QTest::newRow("not RIFF") << QByteArray("RIFX") + wav(8000, 1, 8, 8).mid(4) << qint64(-1);
     QTest::newRow("cut in the header") << wav(8000, 1, 8, 8).left(30) << qint64(-1);
     QTest::newRow("no data chunk") << wav(8000, 1, 8, 8).left(44 - 8) << qint64(-1);

@@ -35,7 +35,7 @@ private slots:
     void password_data()
     {
         QTest::addColumn<int>("level");
-        QTest::addColumn<int>("answers"); // right answers before the button
+        QTest::addColumn<int>("answers");  // right answers before the button
         QTest::addColumn<qint64>("after"); // ms of play before the button
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("accepted");

@@ -150,8 +150,8 @@ private slots:
         }
         for (QPushButton *button : {s->BitBtn1, s->BitBtn2}) {
             // The glyph, the spacing after it, the whole text and the frame fit.
-            const int needed = button->iconSize().width() + 4
-                + button->fontMetrics().horizontalAdvance(button->text()) + 8;
+            const int needed
+                = button->iconSize().width() + 4 + button->fontMetrics().horizontalAdvance(button->text()) + 8;
             QVERIFY2(needed <= button->width(), qPrintable(button->text()));
             QVERIFY(button->geometry().bottom() + 4 < s->height());
         }

@@ -145,7 +145,7 @@ private slots:
         base_ = replay_ ? only : envNumber("VELK_SOAK_BASE", kDefaultBase);
         games_ = replay_ ? 1 : envNumber("VELK_SOAK_GAMES", kDefaultGames);
         std::printf("soak: %llu games from base seed %llu%s\n", static_cast<unsigned long long>(games_),
-            static_cast<unsigned long long>(base_), replay_ ? " (replay)" : "");
+                    static_cast<unsigned long long>(base_), replay_ ? " (replay)" : "");
         total_.start();
     }
 
@@ -188,8 +188,8 @@ private slots:
                 // The same seed plays the same game: again, with its steps.
                 const Outcome again = SoakGame(seed, true, false).run(difficulty);
                 std::fprintf(stderr, "\n--- seed %llu, replay with VELK_SOAK_SEED=%llu ---\n%s\n",
-                    static_cast<unsigned long long>(seed), static_cast<unsigned long long>(seed),
-                    qPrintable(again.log.join(u'\n')));
+                             static_cast<unsigned long long>(seed), static_cast<unsigned long long>(seed),
+                             qPrintable(again.log.join(u'\n')));
                 if (again.failure != o.failure)
                     failures << QStringLiteral("seed %1 played again: %2").arg(seed).arg(again.failure);
             }
@@ -197,8 +197,8 @@ private slots:
         const qint64 elapsed = clock.elapsed();
         std::printf("soak %-10s %5d games in %5.1f s, %7d steps, %7d boxes, %6.1f virtual hours; level 2 %d, "
                     "level 3 %d, won screen %d, lost screen %d, failed %d\n",
-            kDifficulty[difficulty], games, elapsed / 1000.0, steps, boxes, virtualMs / 3.6e6, level2, level3, won,
-            lost, static_cast<int>(failures.size()));
+                    kDifficulty[difficulty], games, elapsed / 1000.0, steps, boxes, virtualMs / 3.6e6, level2, level3,
+                    won, lost, static_cast<int>(failures.size()));
         for (const auto &[ending, count] : endings)
             std::printf("soak %-10s   %5d  %s\n", kDifficulty[difficulty], count, qPrintable(ending));
         std::fflush(stdout);

@@ -23,8 +23,8 @@ private slots:
         QVERIFY(f.forms().Form1->isMainWindow());
         const auto order = f.game.windows();
         // The level windows have no caption of their own: they carry the game's title.
-        const QStringList captions = {"Einstellungen", "Die Velk!", "Nächste Level.", "Die Velk!",
-                                      "Nächster Level", "Die Velk!", "Gewonnen", "Verloren", "Form9"};
+        const QStringList captions = {"Einstellungen", "Die Velk!", "Nächste Level.", "Die Velk!", "Nächster Level",
+                                      "Die Velk!",     "Gewonnen",  "Verloren",       "Form9"};
         for (size_t i = 0; i < order.size(); ++i) {
             QCOMPARE(order[i]->objectName(), QStringLiteral("Form%1").arg(i + 1));
             QCOMPARE(order[i]->windowTitle(), captions[int(i)]);

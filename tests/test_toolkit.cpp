@@ -172,7 +172,8 @@ private slots:
     {
         // A pasted number of 32,767 digits: the quote is shortened in its
         // middle, the rest of the message stays whole.
-        const QString digits = QString(32767, u'7').replace(0, 3, QStringLiteral("123")).replace(32764, 3, QStringLiteral("890"));
+        const QString digits
+            = QString(32767, u'7').replace(0, 3, QStringLiteral("123")).replace(32764, 3, QStringLiteral("890"));
         const QString text = QStringLiteral("'%1' ist kein gültiger Integerwert.").arg(digits);
         tk::QtDialogs dialogs;
         QRect frame;
@@ -316,14 +317,22 @@ private slots:
     {
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("letter") << "'12,5' ist kein gültiger Integerwert" << "'12,5' ist kein gültiger Integerwert.";
-        QTest::newRow("digit") << "Fehler 5" << "Fehler 5.";
-        QTest::newRow("full stop") << "Schon zu Ende." << "Schon zu Ende.";
-        QTest::newRow("exclamation") << "Fehler!" << "Fehler!";
-        QTest::newRow("bracket") << "Code (5)" << "Code (5)";
-        QTest::newRow("slash sorts after") << "a/" << "a/.";
-        QTest::newRow("umlaut") << "Tür" << "Tür.";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("letter") << "'12,5' ist kein gültiger Integerwert"
+                                << "'12,5' ist kein gültiger Integerwert.";
+        QTest::newRow("digit") << "Fehler 5"
+                               << "Fehler 5.";
+        QTest::newRow("full stop") << "Schon zu Ende."
+                                   << "Schon zu Ende.";
+        QTest::newRow("exclamation") << "Fehler!"
+                                     << "Fehler!";
+        QTest::newRow("bracket") << "Code (5)"
+                                 << "Code (5)";
+        QTest::newRow("slash sorts after") << "a/"
+                                           << "a/.";
+        QTest::newRow("umlaut") << "Tür"
+                                << "Tür.";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void errorText()
     {
@@ -405,7 +414,8 @@ private slots:
         Services s;
         QStringList ticks;
         tk::Timer a(s.services, 300, [&] { ticks << QStringLiteral("a@%1").arg(s.timers.now()); });
-        tk::Timer b(s.services, 200, [&] { ticks << QStringLiteral("b@%1").arg(s.timers.now()); }, 7);
+        tk::Timer b(
+            s.services, 200, [&] { ticks << QStringLiteral("b@%1").arg(s.timers.now()); }, 7);
         QCOMPARE(b.tag(), 7);
         a.setEnabled(true);
         b.setEnabled(true);

@@ -37,41 +37,68 @@ private slots:
         QTest::addColumn<int>("modifiers");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("after");
-        QTest::newRow("digit") << int(Qt::Key_7) << 0 << "7" << "127";
-        QTest::newRow("comma") << int(Qt::Key_Comma) << 0 << "," << "12,";
-        QTest::newRow("backspace") << int(Qt::Key_Backspace) << 0 << "\b" << "1";
-        QTest::newRow("letter") << int(Qt::Key_A) << 0 << "a" << "12";
-        QTest::newRow("blank") << int(Qt::Key_Space) << 0 << " " << "12";
-        QTest::newRow("full stop") << int(Qt::Key_Period) << 0 << "." << "12";
-        QTest::newRow("minus") << int(Qt::Key_Minus) << 0 << "-" << "12";
-        QTest::newRow("plus") << int(Qt::Key_Plus) << int(Qt::ShiftModifier) << "+" << "12";
-        QTest::newRow("at sign with AltGr") << int(Qt::Key_At) << int(Qt::GroupSwitchModifier) << "@" << "12";
-        QTest::newRow("enter") << int(Qt::Key_Return) << 0 << "\r" << "12";
-        QTest::newRow("escape") << int(Qt::Key_Escape) << 0 << "\x1b" << "12";
-        QTest::newRow("ctrl+x") << int(Qt::Key_X) << int(Qt::ControlModifier) << "\x18" << "12";
-        QTest::newRow("ctrl+z") << int(Qt::Key_Z) << int(Qt::ControlModifier) << "\x1a" << "12";
-        QTest::newRow("ctrl+v") << int(Qt::Key_V) << int(Qt::ControlModifier) << "\x16" << "12";
+        QTest::newRow("digit") << int(Qt::Key_7) << 0 << "7"
+                               << "127";
+        QTest::newRow("comma") << int(Qt::Key_Comma) << 0 << ","
+                               << "12,";
+        QTest::newRow("backspace") << int(Qt::Key_Backspace) << 0 << "\b"
+                                   << "1";
+        QTest::newRow("letter") << int(Qt::Key_A) << 0 << "a"
+                                << "12";
+        QTest::newRow("blank") << int(Qt::Key_Space) << 0 << " "
+                               << "12";
+        QTest::newRow("full stop") << int(Qt::Key_Period) << 0 << "."
+                                   << "12";
+        QTest::newRow("minus") << int(Qt::Key_Minus) << 0 << "-"
+                               << "12";
+        QTest::newRow("plus") << int(Qt::Key_Plus) << int(Qt::ShiftModifier) << "+"
+                              << "12";
+        QTest::newRow("at sign with AltGr") << int(Qt::Key_At) << int(Qt::GroupSwitchModifier) << "@"
+                                            << "12";
+        QTest::newRow("enter") << int(Qt::Key_Return) << 0 << "\r"
+                               << "12";
+        QTest::newRow("escape") << int(Qt::Key_Escape) << 0 << "\x1b"
+                                << "12";
+        QTest::newRow("ctrl+x") << int(Qt::Key_X) << int(Qt::ControlModifier) << "\x18"
+                                << "12";
+        QTest::newRow("ctrl+z") << int(Qt::Key_Z) << int(Qt::ControlModifier) << "\x1a"
+                                << "12";
+        QTest::newRow("ctrl+v") << int(Qt::Key_V) << int(Qt::ControlModifier) << "\x16"
+                                << "12";
         // Keys that type nothing work as in any edit box.
-        QTest::newRow("left then delete") << int(Qt::Key_Home) << 0 << "" << "12";
+        QTest::newRow("left then delete") << int(Qt::Key_Home) << 0 << ""
+                                          << "12";
         // A key that types several characters at once filters each of them.
-        QTest::newRow("composed digits") << int(Qt::Key_unknown) << 0 << "34" << "1234";
-        QTest::newRow("composed mixed") << int(Qt::Key_unknown) << 0 << "a7-," << "127,";
-        QTest::newRow("composed letters") << int(Qt::Key_unknown) << 0 << "äö" << "12";
-        QTest::newRow("digit then minus") << int(Qt::Key_F2) << int(Qt::AltModifier) << "7-" << "127";
-        QTest::newRow("tab with a letter") << int(Qt::Key_Tab) << int(Qt::ControlModifier | Qt::AltModifier) << "q" << "12";
-        QTest::newRow("backspace inside a text") << int(Qt::Key_Undo) << int(Qt::AltModifier) << "0C\b" << "120";
-        QTest::newRow("tab typing a digit") << int(Qt::Key_Tab) << int(Qt::ShiftModifier) << "\t0" << "120";
-        QTest::newRow("ctrl+u with a digit") << int(Qt::Key_U) << int(Qt::ControlModifier) << "u6" << "12";
+        QTest::newRow("composed digits") << int(Qt::Key_unknown) << 0 << "34"
+                                         << "1234";
+        QTest::newRow("composed mixed") << int(Qt::Key_unknown) << 0 << "a7-,"
+                                        << "127,";
+        QTest::newRow("composed letters") << int(Qt::Key_unknown) << 0 << "äö"
+                                          << "12";
+        QTest::newRow("digit then minus") << int(Qt::Key_F2) << int(Qt::AltModifier) << "7-"
+                                          << "127";
+        QTest::newRow("tab with a letter") << int(Qt::Key_Tab) << int(Qt::ControlModifier | Qt::AltModifier) << "q"
+                                           << "12";
+        QTest::newRow("backspace inside a text") << int(Qt::Key_Undo) << int(Qt::AltModifier) << "0C\b"
+                                                 << "120";
+        QTest::newRow("tab typing a digit") << int(Qt::Key_Tab) << int(Qt::ShiftModifier) << "\t0"
+                                            << "120";
+        QTest::newRow("ctrl+u with a digit") << int(Qt::Key_U) << int(Qt::ControlModifier) << "u6"
+                                             << "12";
     }
 
     void inputMethodTextIsFiltered_data()
     {
         QTest::addColumn<QString>("commit");
         QTest::addColumn<QString>("after");
-        QTest::newRow("digits") << "34" << "1234";
-        QTest::newRow("mixed") << "3x,4 " << "123,4";
-        QTest::newRow("letters only") << "abc" << "12";
-        QTest::newRow("backspace") << "\b5" << "125";
+        QTest::newRow("digits") << "34"
+                                << "1234";
+        QTest::newRow("mixed") << "3x,4 "
+                               << "123,4";
+        QTest::newRow("letters only") << "abc"
+                                      << "12";
+        QTest::newRow("backspace") << "\b5"
+                                   << "125";
     }
     void inputMethodTextIsFiltered()
     {

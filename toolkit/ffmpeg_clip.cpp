@@ -282,7 +282,7 @@ private:
     qint64 soundEndUs_ = 0;   // clip time at the end of the decoded sound
     std::unique_ptr<QAudioSink> sink_;
     qint64 sinkStartUs_ = 0; // clip time of the first byte the sink took
-    qint64 heardUs_ = -1; // the sound's clock at its last move
+    qint64 heardUs_ = -1;    // the sound's clock at its last move
     QElapsedTimer heardAt_;
 
     // Clock: the clip time at the last anchor, and the time since then.
@@ -373,8 +373,7 @@ OpenResult Clip::openFile(const QString &path)
         }
     }
     if (!video_ && audio_) {
-        while (feed_.bytesAvailable() == 0 && readPacket()) {
-        }
+        while (feed_.bytesAvailable() == 0 && readPacket()) {}
         if (feed_.bytesAvailable() == 0) {
             audio_.reset();
             audioStream_ = -1;
@@ -427,8 +426,8 @@ bool Clip::prepareSound()
         av_channel_layout_copy(&in, &audio_->ch_layout);
     av_channel_layout_default(&out, format.channelCount());
     SwrContext *resampler = nullptr;
-    const int made = swr_alloc_set_opts2(&resampler, &out, sampleFormat, format.sampleRate(), &in,
-                                         audio_->sample_fmt, audio_->sample_rate, 0, nullptr);
+    const int made = swr_alloc_set_opts2(&resampler, &out, sampleFormat, format.sampleRate(), &in, audio_->sample_fmt,
+                                         audio_->sample_rate, 0, nullptr);
     av_channel_layout_uninit(&in);
     av_channel_layout_uninit(&out);
     resampler_.reset(resampler);
@@ -474,8 +473,7 @@ Frame Clip::decodePicture()
             ++broken; // that packet is lost; go on with the next
             continue;
         }
-        while (videoPackets_.empty() && readPacket()) {
-        }
+        while (videoPackets_.empty() && readPacket()) {}
         if (videoPackets_.empty()) {
             if (videoFlushed_)
                 return {};
@@ -617,8 +615,7 @@ void Clip::tick()
     }
     if (changed)
         present();
-    while (audio_ && soundEndUs_ < now + soundAheadUs && readPacket()) {
-    }
+    while (audio_ && soundEndUs_ < now + soundAheadUs && readPacket()) {}
     endUs_ = qMax(endUs_, soundEndUs_);
 
     if (!next_ && demuxEnded_ && now >= endUs_) {
@@ -664,8 +661,7 @@ void Clip::present()
     if (image.isNull())
         return;
     scaler_.reset(sws_getCachedContext(scaler_.release(), frame->width, frame->height, format, image.width(),
-                                       image.height(), AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr,
-                                       nullptr));
+                                       image.height(), AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr, nullptr));
     if (!scaler_)
         return;
     const int *coefficients = sws_getCoefficients(SWS_CS_DEFAULT);

@@ -25,8 +25,7 @@ void Form::dispatch(const std::function<void()> &handler) const
 
 void Form::onClick(QAbstractButton *button, std::function<void()> handler)
 {
-    connect(button, &QAbstractButton::clicked, this,
-            [this, handler = std::move(handler)] { dispatch(handler); });
+    connect(button, &QAbstractButton::clicked, this, [this, handler = std::move(handler)] { dispatch(handler); });
 }
 
 void Form::Show()

@@ -184,8 +184,7 @@ void QtMediaPlayer::stop()
 
 QtMediaFactory::QtMediaFactory()
     : modulePath_(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("velkclip")))
-{
-}
+{}
 
 void QtMediaFactory::prepare()
 {

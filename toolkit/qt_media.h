@@ -22,17 +22,14 @@ class Player;
 
 // The texts of a failed open, as the error box shows them.
 namespace mediatext {
-inline const QString notFound = QStringLiteral(
-    "Die angegebene Datei kann nicht gefunden werden. Stellen Sie sicher, "
-    "dass Pfad und Dateiname richtig sind");
-inline const QString notReadable = QStringLiteral(
-    "Die angegebene Datei kann nicht gelesen werden. Stellen Sie sicher, "
-    "dass sie eine Datei ist und gelesen werden darf");
-inline const QString notDecodable = QStringLiteral(
-    "Die Datei kann nicht abgespielt werden. Ihr Format wird nicht erkannt "
-    "oder nicht unterstützt");
-inline const QString noAnswer = QStringLiteral(
-    "Die Datei konnte nicht rechtzeitig geöffnet werden");
+inline const QString notFound = QStringLiteral("Die angegebene Datei kann nicht gefunden werden. Stellen Sie sicher, "
+                                               "dass Pfad und Dateiname richtig sind");
+inline const QString notReadable = QStringLiteral("Die angegebene Datei kann nicht gelesen werden. Stellen Sie sicher, "
+                                                  "dass sie eine Datei ist und gelesen werden darf");
+inline const QString notDecodable
+    = QStringLiteral("Die Datei kann nicht abgespielt werden. Ihr Format wird nicht erkannt "
+                     "oder nicht unterstützt");
+inline const QString noAnswer = QStringLiteral("Die Datei konnte nicht rechtzeitig geöffnet werden");
 inline const QString unknown = QStringLiteral("Unbekannter Fehlercode");
 } // namespace mediatext
 

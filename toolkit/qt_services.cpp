@@ -19,16 +19,14 @@ Interface &choose(Interface *replacement, std::unique_ptr<Real> &real, Args &&..
     return *real;
 }
 
-MediaFactory &chooseMedia(MediaFactory *replacement, std::unique_ptr<QtMediaFactory> &real,
-                          const QString &clipModule)
+MediaFactory &chooseMedia(MediaFactory *replacement, std::unique_ptr<QtMediaFactory> &real, const QString &clipModule)
 {
     if (clipModule.isEmpty())
         return choose(replacement, real);
     return choose(replacement, real, clipModule);
 }
 
-Random &chooseRandom(Random *replacement, std::unique_ptr<LcgRandom> &real,
-                     std::unique_ptr<SystemClock> &clock)
+Random &chooseRandom(Random *replacement, std::unique_ptr<LcgRandom> &real, std::unique_ptr<SystemClock> &clock)
 {
     if (replacement)
         return *replacement;
@@ -50,8 +48,7 @@ QtServices::QtServices(const Replacements &with, const QString &clipModule)
                 choose(with.process, process_),
                 dispatcher_,
                 choose(with.desktop, desktop_)}
-{
-}
+{}
 
 QtServices::~QtServices() = default;
 

@@ -105,8 +105,7 @@ void QtSound::playSync(const QString &name)
         }
     };
     QObject::connect(&effect, &QSoundEffect::statusChanged, &loop, settle);
-    QTimer::singleShot(int(qMin<qint64>(length + syncMarginMs, INT_MAX)), &loop,
-                       &QEventLoop::quit);
+    QTimer::singleShot(int(qMin<qint64>(length + syncMarginMs, INT_MAX)), &loop, &QEventLoop::quit);
     settle();
     if (ended)
         return;

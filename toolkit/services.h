@@ -55,8 +55,7 @@ public:
     virtual void message(const QString &text) = 0;
     // Caption, prompt, a one-line field holding defaultText, "OK" and "Abbrechen".
     // Returns the edited text on "OK", defaultText on "Abbrechen" or when closed.
-    virtual QString input(const QString &caption, const QString &prompt,
-                          const QString &defaultText) = 0;
+    virtual QString input(const QString &caption, const QString &prompt, const QString &defaultText) = 0;
     // Title "Die Velk!", error icon, one OK button; text is shown as given.
     virtual void error(const QString &text) = 0;
 };

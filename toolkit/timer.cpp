@@ -5,13 +5,11 @@
 namespace tk {
 
 Timer::Timer(Services &services, int intervalMs, std::function<void()> onTimer, int tag)
-    : slot_(services.timers.create([&dispatcher = services.dispatcher, onTimer = std::move(onTimer)] {
-          dispatcher.run(onTimer);
-      }))
+    : slot_(services.timers.create(
+        [&dispatcher = services.dispatcher, onTimer = std::move(onTimer)] { dispatcher.run(onTimer); }))
     , interval_(intervalMs)
     , tag_(tag)
-{
-}
+{}
 
 void Timer::setEnabled(bool on)
 {

@@ -74,8 +74,7 @@ void sleepMs(double ms)
     if (ms <= 0)
         return;
     timespec ts{static_cast<time_t>(ms / 1000), static_cast<long>(std::fmod(ms, 1000.0) * 1e6)};
-    while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
-    }
+    while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {}
 }
 
 struct Failed : std::runtime_error {
@@ -132,10 +131,9 @@ std::vector<std::string> glLibraries(pid_t pid)
         if (slash == std::string::npos)
             continue;
         const std::string name = line.substr(slash + 1);
-        const bool gl = name.rfind("libGL", 0) == 0 || name.rfind("libEGL", 0) == 0
-            || name.rfind("libOpenGL", 0) == 0 || name.rfind("libLLVM", 0) == 0
-            || name.rfind("libgallium", 0) == 0 || name.find("_dri.so") != std::string::npos
-            || name.find("swrast") != std::string::npos;
+        const bool gl = name.rfind("libGL", 0) == 0 || name.rfind("libEGL", 0) == 0 || name.rfind("libOpenGL", 0) == 0
+            || name.rfind("libLLVM", 0) == 0 || name.rfind("libgallium", 0) == 0
+            || name.find("_dri.so") != std::string::npos || name.find("swrast") != std::string::npos;
         if (gl && std::find(found.begin(), found.end(), name) == found.end())
             found.push_back(name);
     }
@@ -180,7 +178,10 @@ void finish(Child &c)
 
 // ---- the X side ----------------------------------------------------------------------------
 
-int ignoreErrors(Display *, XErrorEvent *) { return 0; }
+int ignoreErrors(Display *, XErrorEvent *)
+{
+    return 0;
+}
 
 struct Mapped {
     Window window = 0;
@@ -224,8 +225,7 @@ public:
         unsigned long count, after;
         unsigned char *data = nullptr;
         std::string result;
-        if (XGetWindowProperty(display_, w, netWmName_, 0, 1024, False, utf8_, &type, &format, &count,
-                               &after, &data)
+        if (XGetWindowProperty(display_, w, netWmName_, 0, 1024, False, utf8_, &type, &format, &count, &after, &data)
                 == Success
             && data && type == utf8_) {
             result.assign(reinterpret_cast<char *>(data), count);
@@ -266,7 +266,8 @@ public:
     {
         double when = -1;
         wait(timeoutMs, [&](const XEvent &e, double at) {
-            if ((e.type == UnmapNotify && e.xunmap.window == w) || (e.type == DestroyNotify && e.xdestroywindow.window == w)) {
+            if ((e.type == UnmapNotify && e.xunmap.window == w)
+                || (e.type == DestroyNotify && e.xdestroywindow.window == w)) {
                 when = at;
                 return true;
             }
@@ -696,8 +697,8 @@ const Row kRows[] = {
     {"rss_level1", "memory, level 1 shown", "MiB", Bar::Info, 0, true},
     {"rss_clip", "memory, 1.avi playing, against the settings window", "MiB", Bar::TimesOwn, 1.8, false,
      "rss_settings"},
-    {"gl_clip", "OpenGL/LLVM library mapped beyond the floor's, 1.avi playing", "runs", Bar::Under, 0.5, false,
-     nullptr, true},
+    {"gl_clip", "OpenGL/LLVM library mapped beyond the floor's, 1.avi playing", "runs", Bar::Under, 0.5, false, nullptr,
+     true},
     {"rss_peak", "peak memory, settings to level 3 through two clips", "MiB", Bar::TimesFloor, 2.3, true},
     {"idle_settings", "CPU idle 10 s, settings window", "%", Bar::Under, 0.5, true},
     {"idle_level1", "CPU idle 10 s, level 1", "%", Bar::Under, 0.5, true},
@@ -774,8 +775,7 @@ bool report(const std::vector<Figures> &game, const std::vector<Figures> &floor,
         if (static_cast<int>(g.size()) < runs)
             label += " [" + std::to_string(g.size()) + "/" + std::to_string(runs) + " runs]";
         std::printf("| %s | %s | %s | %s | %s | %s |\n", label.c_str(), number(gm).c_str(),
-                    r.hasFloor || r.ref ? number(fm).c_str() : "-", ratioText(ratio).c_str(),
-                    bar.c_str(), ok.c_str());
+                    r.hasFloor || r.ref ? number(fm).c_str() : "-", ratioText(ratio).c_str(), bar.c_str(), ok.c_str());
     }
     std::printf("\nMedian of %d runs each; the floor is a bare Qt Widgets window of the settings\n"
                 "window's size. Its one window stands in for level 1 and the game's peak in the\n"

@@ -87,8 +87,8 @@ QString textOf(const uint8_t *data, size_t size)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QString text = textOf(data, size);
-    const std::optional<int64_t> expected =
-        model(std::u16string_view(reinterpret_cast<const char16_t *>(text.utf16()), text.size()));
+    const std::optional<int64_t> expected
+        = model(std::u16string_view(reinterpret_cast<const char16_t *>(text.utf16()), text.size()));
 
     const std::optional<int32_t> value = tk::tryStrToInt(text);
     if (value.has_value() != expected.has_value())

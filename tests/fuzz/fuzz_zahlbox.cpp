@@ -52,17 +52,17 @@ struct Key {
 // Keys that type something, keys that edit or move, and the keys of clipboard
 // and undo that some keyboards have.
 const Key kKeys[] = {
-    {Qt::Key_0, u'0'}, {Qt::Key_1, u'1'}, {Qt::Key_5, u'5'}, {Qt::Key_9, u'9'},
-    {Qt::Key_Comma, u','}, {Qt::Key_Period, u'.'}, {Qt::Key_Minus, u'-'}, {Qt::Key_Plus, u'+'},
-    {Qt::Key_Space, u' '}, {Qt::Key_A, u'a'}, {Qt::Key_C, u'c'}, {Qt::Key_V, u'v'},
-    {Qt::Key_X, u'x'}, {Qt::Key_Z, u'z'}, {Qt::Key_Y, u'y'}, {Qt::Key_K, u'k'},
-    {Qt::Key_U, u'u'}, {Qt::Key_W, u'w'}, {Qt::Key_H, u'h'}, {Qt::Key_I, u'i'},
-    {Qt::Key_Dollar, u'$'}, {Qt::Key_Adiaeresis, u'ä'}, {Qt::Key_ssharp, u'ß'},
-    {Qt::Key_Return, u'\r'}, {Qt::Key_Enter, u'\r'}, {Qt::Key_Escape, 0x1b},
-    {Qt::Key_Backspace, u'\b'}, {Qt::Key_Tab, u'\t'}, {Qt::Key_Delete, 0x7f},
-    {Qt::Key_Left, 0}, {Qt::Key_Right, 0}, {Qt::Key_Home, 0}, {Qt::Key_End, 0},
-    {Qt::Key_Insert, 0}, {Qt::Key_Paste, 0}, {Qt::Key_Cut, 0}, {Qt::Key_Copy, 0},
-    {Qt::Key_Undo, 0}, {Qt::Key_Redo, 0}, {Qt::Key_F2, 0}, {Qt::Key_unknown, 0},
+    {Qt::Key_0, u'0'},      {Qt::Key_1, u'1'},          {Qt::Key_5, u'5'},          {Qt::Key_9, u'9'},
+    {Qt::Key_Comma, u','},  {Qt::Key_Period, u'.'},     {Qt::Key_Minus, u'-'},      {Qt::Key_Plus, u'+'},
+    {Qt::Key_Space, u' '},  {Qt::Key_A, u'a'},          {Qt::Key_C, u'c'},          {Qt::Key_V, u'v'},
+    {Qt::Key_X, u'x'},      {Qt::Key_Z, u'z'},          {Qt::Key_Y, u'y'},          {Qt::Key_K, u'k'},
+    {Qt::Key_U, u'u'},      {Qt::Key_W, u'w'},          {Qt::Key_H, u'h'},          {Qt::Key_I, u'i'},
+    {Qt::Key_Dollar, u'$'}, {Qt::Key_Adiaeresis, u'ä'}, {Qt::Key_ssharp, u'ß'},     {Qt::Key_Return, u'\r'},
+    {Qt::Key_Enter, u'\r'}, {Qt::Key_Escape, 0x1b},     {Qt::Key_Backspace, u'\b'}, {Qt::Key_Tab, u'\t'},
+    {Qt::Key_Delete, 0x7f}, {Qt::Key_Left, 0},          {Qt::Key_Right, 0},         {Qt::Key_Home, 0},
+    {Qt::Key_End, 0},       {Qt::Key_Insert, 0},        {Qt::Key_Paste, 0},         {Qt::Key_Cut, 0},
+    {Qt::Key_Copy, 0},      {Qt::Key_Undo, 0},          {Qt::Key_Redo, 0},          {Qt::Key_F2, 0},
+    {Qt::Key_unknown, 0},
 };
 
 bool isDigitOrComma(QChar c)
@@ -99,8 +99,8 @@ bool typesRefused(int key, Qt::KeyboardModifiers mods, const QString &text)
     const auto held = mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     if (held == Qt::ControlModifier && key >= Qt::Key_A && key <= Qt::Key_Z)
         return true;
-    if (held || text.isEmpty() || text == QStringLiteral("\x7f") || key == Qt::Key_Delete
-        || key == Qt::Key_Tab || key == Qt::Key_Backspace)
+    if (held || text.isEmpty() || text == QStringLiteral("\x7f") || key == Qt::Key_Delete || key == Qt::Key_Tab
+        || key == Qt::Key_Backspace)
         return false;
     return std::none_of(text.begin(), text.end(), [](QChar c) { return isDigitOrComma(c) || c == u'\b'; });
 }
@@ -117,8 +117,8 @@ struct State {
 
 State stateOf(const TZahlbox &box)
 {
-    return {box.text(), box.cursorPosition(), box.selectionStart(), box.selectedText(),
-            box.isUndoAvailable(), box.isRedoAvailable()};
+    return {box.text(),         box.cursorPosition(),  box.selectionStart(),
+            box.selectedText(), box.isUndoAvailable(), box.isRedoAvailable()};
 }
 
 [[noreturn]] void fail(const char *what, const TZahlbox &box)
@@ -173,11 +173,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             const Key &k = kKeys[in.byte() % std::size(kKeys)];
             const uint8_t m = in.byte();
             Qt::KeyboardModifiers mods;
-            if (m & 1) mods |= Qt::ShiftModifier;
-            if (m & 2) mods |= Qt::ControlModifier;
-            if (m & 4) mods |= Qt::AltModifier;
-            if (m & 8) mods |= Qt::MetaModifier;
-            if (m & 16) mods |= Qt::KeypadModifier;
+            if (m & 1)
+                mods |= Qt::ShiftModifier;
+            if (m & 2)
+                mods |= Qt::ControlModifier;
+            if (m & 4)
+                mods |= Qt::AltModifier;
+            if (m & 8)
+                mods |= Qt::MetaModifier;
+            if (m & 16)
+                mods |= Qt::KeypadModifier;
             // Now and then the layout types something unexpected.
             const QString text = (m & 0xc0) == 0xc0 ? in.text() : typed(k, mods);
             const bool press = (op & 0x30) != 0x10;
@@ -220,11 +225,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             // edit box can leave its cursor past the end on Redo after many
             // Undos, and then pads what is typed next with blanks
             switch (in.byte() % 5) {
-            case 0: box.undo(); break;
-            case 1: box.cut(); break;
-            case 2: box.copy(); break;
-            case 3: box.del(); break;
-            case 4: box.selectAll(); break;
+            case 0:
+                box.undo();
+                break;
+            case 1:
+                box.cut();
+                break;
+            case 2:
+                box.copy();
+                break;
+            case 3:
+                box.del();
+                break;
+            case 4:
+                box.selectAll();
+                break;
             }
             break;
         }

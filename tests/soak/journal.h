@@ -31,7 +31,8 @@ public:
 
     // The message is made only when the check fails: checks run thousands
     // of times per game, also in the sanitizers' slow builds.
-    template <typename Message> bool expect(bool condition, Message &&what)
+    template <typename Message>
+    bool expect(bool condition, Message &&what)
     {
         if (!condition)
             fail(what());
@@ -41,14 +42,16 @@ public:
 
     // The step log is kept only when asked for: a failing game is played
     // again from its seed to tell its steps.
-    template <typename Text> void note(Text &&what)
+    template <typename Text>
+    void note(Text &&what)
     {
         if (logging_)
             add(what());
     }
 
     // Runs an action; anything that gets past the dispatcher is a failure.
-    template <typename F> void guarded(F &&action)
+    template <typename F>
+    void guarded(F &&action)
     {
         try {
             action();

@@ -82,10 +82,7 @@ std::optional<int> typedValue(const QString &text)
 } // namespace
 
 Player::Player(quint64 seed, int difficulty, Journal &journal)
-    : seed_(seed)
-    , difficulty_(difficulty)
-    , journal_(journal)
-    , rng_(static_cast<quint32>(seed ^ (seed >> 32)))
+    : seed_(seed), difficulty_(difficulty), journal_(journal), rng_(static_cast<quint32>(seed ^ (seed >> 32)))
 {
     dayStart_ = std::uniform_int_distribution<qint64>(0, kDayMs - 1)(rng_);
     skill_ = std::uniform_real_distribution<double>(0.35, 1.0)(rng_);
@@ -440,7 +437,7 @@ void Player::clickSomething(int n)
         TForm2 *l = w_->Form2;
         journal_.note([&] { return QStringLiteral("L1: clicks the ghost's place and the gauge"); });
         QTest::mouseClick(l->Image2->isVisible() ? static_cast<QWidget *>(l->Image2) : l, Qt::LeftButton, {},
-            l->Image2->isVisible() ? QPoint() : l->Image2->geometry().center());
+                          l->Image2->isVisible() ? QPoint() : l->Image2->geometry().center());
         QTest::mouseClick(l->Pun, Qt::LeftButton);
         break;
     }
@@ -468,14 +465,13 @@ void Player::clipStep(QWidget *window)
 void Player::closeWindow(QWidget *window, const QString &what)
 {
     tk::SpeedButton *eject = window == w_->Form3 ? w_->Form3->SpeedButton1
-        : window == w_->Form5                   ? w_->Form5->SpeedButton1
-        : window == w_->Form7                   ? w_->Form7->SpeedButton1
-        : window == w_->Form8                   ? w_->Form8->SpeedButton1
-                                                : nullptr;
+        : window == w_->Form5                    ? w_->Form5->SpeedButton1
+        : window == w_->Form7                    ? w_->Form7->SpeedButton1
+        : window == w_->Form8                    ? w_->Form8->SpeedButton1
+                                                 : nullptr;
     const bool byButton = eject && chance(50);
-    journal_.note([&] {
-        return QStringLiteral("closes %1 by %2").arg(what, byButton ? u"its eject button" : u"its close box");
-    });
+    journal_.note(
+        [&] { return QStringLiteral("closes %1 by %2").arg(what, byButton ? u"its eject button" : u"its close box"); });
     act(Intent::close(window->objectName()), [&] {
         if (byButton)
             eject->click();
@@ -558,7 +554,7 @@ void Player::closeUnderBox()
 {
     std::vector<tk::Form *> candidates;
     for (tk::Form *form : {static_cast<tk::Form *>(w_->Form2), static_cast<tk::Form *>(w_->Form4),
-             static_cast<tk::Form *>(w_->Form6), static_cast<tk::Form *>(w_->Form7)})
+                           static_cast<tk::Form *>(w_->Form6), static_cast<tk::Form *>(w_->Form7)})
         if (form->isVisible())
             candidates.push_back(form);
     if (candidates.empty())

@@ -44,7 +44,8 @@ public:
 private:
     int uniform(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
     bool chance(int percent) { return uniform(0, 99) < percent; }
-    template <typename Action> void act(const Intent &intent, Action &&action)
+    template <typename Action>
+    void act(const Intent &intent, Action &&action)
     {
         referee_->intend(intent);
         action();

@@ -105,12 +105,8 @@ bool parseTask(const QString &text, int count, std::array<int, 3> &n)
 } // namespace
 
 Rules::Rules(int difficulty, Rig &rig, Journal &journal)
-    : difficulty_(difficulty)
-    , rig_(rig)
-    , journal_(journal)
-    , w_(rig.game.forms())
-{
-}
+    : difficulty_(difficulty), rig_(rig), journal_(journal), w_(rig.game.forms())
+{}
 
 // ---- the player's actions --------------------------------------------------
 
@@ -171,7 +167,8 @@ void Rules::done(const Intent &intent)
     // actions in between: those are over without a word.
     while (!acting_.empty() && acting_.back().intent.kind != intent.kind)
         acting_.pop_back();
-    if (!journal_.expect(!acting_.empty(), [&] { return QStringLiteral("the player ends an action it has not begun"); }))
+    if (!journal_.expect(!acting_.empty(),
+                         [&] { return QStringLiteral("the player ends an action it has not begun"); }))
         return;
     const Acting a = std::move(acting_.back());
     acting_.pop_back();
@@ -224,11 +221,11 @@ void Rules::entered(const Intent &intent, const Before &before)
     if (!journal_.ok() || intent.expect == Intent::Expect::Unknown || !before.enabled)
         return expectNothingIf(!before.enabled, before.boxes, n);
     journal_.expect(before.text == text,
-        [&] { return QStringLiteral("the box holds '%1', not '%2'").arg(before.text, text); });
+                    [&] { return QStringLiteral("the box holds '%1', not '%2'").arg(before.text, text); });
     if (text.isEmpty() || intent.expect == Intent::Expect::Nothing)
         return expectNothingIf(true, before.boxes, n);
     if (!journal_.expect(shown.size() > before.boxes,
-            [&] { return QStringLiteral("Enter on '%1' at level %2 brings no box").arg(text).arg(n); }))
+                         [&] { return QStringLiteral("Enter on '%1' at level %2 brings no box").arg(text).arg(n); }))
         return;
     const fake::Box &first = shown[before.boxes];
     if (!intent.value) {
@@ -236,8 +233,9 @@ void Rules::entered(const Intent &intent, const Before &before)
             return QStringLiteral("Enter on '%1' brings '%2' instead of the conversion error").arg(text, first.text);
         });
         if (!rig_.ended())
-            journal_.expect(l.box->text() == text,
-                [&] { return QStringLiteral("after the conversion error the box holds '%1'").arg(l.box->text()); });
+            journal_.expect(l.box->text() == text, [&] {
+                return QStringLiteral("after the conversion error the box holds '%1'").arg(l.box->text());
+            });
         return;
     }
     const bool right = *intent.value == before.tag;
@@ -246,8 +244,9 @@ void Rules::entered(const Intent &intent, const Before &before)
     });
     if (rig_.ended())
         return;
-    journal_.expect(l.box->text().isEmpty(),
-        [&] { return QStringLiteral("after '%1' the box still holds '%2'").arg(first.text, l.box->text()); });
+    journal_.expect(l.box->text().isEmpty(), [&] {
+        return QStringLiteral("after '%1' the box still holds '%2'").arg(first.text, l.box->text());
+    });
     if (!right)
         return;
     if (n == 1)
@@ -296,7 +295,7 @@ void Rules::passwordGiven(const Intent &intent, const Before &before)
     const int n = intent.level;
     const auto &shown = rig_.dialogs.shown;
     journal_.expect(shown.size() > before.boxes && shown[before.boxes].kind == fake::Box::Input,
-        [&] { return QStringLiteral("the password button brings no input box"); });
+                    [&] { return QStringLiteral("the password button brings no input box"); });
     // Time that passed inside the box may have moved the hand-over on.
     if (underBox_ != before.underBox)
         return;
@@ -317,14 +316,14 @@ void Rules::boxShown(const fake::Box &box)
     TZahlbox *answer = answerBox();
     if (box.kind == fake::Box::Input) {
         journal_.expect(acting(Intent::Password) != nullptr,
-            [&] { return QStringLiteral("an input box nobody asked for"); });
+                        [&] { return QStringLiteral("an input box nobody asked for"); });
         journal_.expect(box.caption == kPasswortTitel && box.text == kPasswortFrage && box.defaultText.isEmpty(), [&] {
             return QStringLiteral("a password box '%1' / '%2' / '%3'").arg(box.caption, box.text, box.defaultText);
         });
         journal_.expect(!shows_[6], [&] { return QStringLiteral("a password box after level 3 has begun"); });
     } else if (box.kind == fake::Box::Error) {
         journal_.expect(answer && box.text == conversionError(answer->text()),
-            [&] { return QStringLiteral("an error box '%1'").arg(box.text); });
+                        [&] { return QStringLiteral("an error box '%1'").arg(box.text); });
     } else if (box.text == kRichtig || box.text == kFehler) {
         if (journal_.expect(enter != nullptr, [&] { return QStringLiteral("'%1' without an answer").arg(box.text); })
             && box.text == kRichtig)
@@ -341,24 +340,25 @@ void Rules::boxShown(const fake::Box &box)
         } else {
             const int answers = kLevel2Climb.answers[difficulty_];
             journal_.expect(answer == w_.Form4->Los2 && !shows_[6] && w_.Form4->Label1->y() < kFootholdGoal
-                    && rightAnswers_[2] == answers,
-                [&] {
-                    return QStringLiteral("'Nächste Level' from %1 with the foothold at %2 after %3 right answers%4")
-                        .arg(answer ? answer->window()->objectName() : QStringLiteral("no answer"))
-                        .arg(w_.Form4->Label1->y())
-                        .arg(rightAnswers_[2])
-                        .arg(shows_[6] ? QStringLiteral(" after level 3 has begun") : QString());
-                });
+                                && rightAnswers_[2] == answers,
+                            [&] {
+                                return QStringLiteral(
+                                           "'Nächste Level' from %1 with the foothold at %2 after %3 right answers%4")
+                                    .arg(answer ? answer->window()->objectName() : QStringLiteral("no answer"))
+                                    .arg(w_.Form4->Label1->y())
+                                    .arg(rightAnswers_[2])
+                                    .arg(shows_[6] ? QStringLiteral(" after level 3 has begun") : QString());
+                            });
         }
     } else if (box.text == kGewonnen) {
         const RaceNumbers &race = kRace[difficulty_];
         journal_.expect(answer == w_.Form6->Los2 && w_.Form6->Button1->height() == race.winningBar
-                && rightAnswers_[3] == race.answersToWin && !shows_[8],
-            [&] {
-                return QStringLiteral("'Gewonnen' with the bar at %1 after %2 right answers")
-                    .arg(w_.Form6->Button1->height())
-                    .arg(rightAnswers_[3]);
-            });
+                            && rightAnswers_[3] == race.answersToWin && !shows_[8],
+                        [&] {
+                            return QStringLiteral("'Gewonnen' with the bar at %1 after %2 right answers")
+                                .arg(w_.Form6->Button1->height())
+                                .arg(rightAnswers_[3]);
+                        });
     } else if (box.text == kVerloren) {
         const RaceNumbers &race = kRace[difficulty_];
         const bool water = shows_[4] && !shows_[5] && w_.Form4->Timer2.tag() == 0 && now == shownTime_[4] + kWaterMs;
@@ -383,7 +383,7 @@ void Rules::shown(int form)
     ++shows_[form];
     shownTime_[form] = rig_.timers.now();
     journal_.expect(shows_[form] == 1,
-        [&] { return QStringLiteral("Form%1 is shown a %2. time").arg(form).arg(shows_[form]); });
+                    [&] { return QStringLiteral("Form%1 is shown a %2. time").arg(form).arg(shows_[form]); });
     journal_.expect(!rig_.ended(), [&] { return QStringLiteral("Form%1 is shown after the game's end").arg(form); });
     switch (form) {
     case 2:
@@ -398,14 +398,13 @@ void Rules::shown(int form)
         break;
     case 6:
         leaveLevel2();
-        journal_.expect(w_.Form6->Timer1.interval() == kRace[difficulty_].rivalIntervalMs, [&] {
-            return QStringLiteral("the rival moves every %1 ms").arg(w_.Form6->Timer1.interval());
-        });
+        journal_.expect(w_.Form6->Timer1.interval() == kRace[difficulty_].rivalIntervalMs,
+                        [&] { return QStringLiteral("the rival moves every %1 ms").arg(w_.Form6->Timer1.interval()); });
         break;
     case 7:
     case 8:
-        journal_.expect(
-            !(shows_[7] && shows_[8]), [&] { return QStringLiteral("both the won and the lost screen are shown"); });
+        journal_.expect(!(shows_[7] && shows_[8]),
+                        [&] { return QStringLiteral("both the won and the lost screen are shown"); });
         decideLevel3();
         break;
     case 9:
@@ -423,8 +422,9 @@ void Rules::leaveLevel1()
         return QStringLiteral("level 2 begins with level 1's ghost roll %1 and hand-over %2")
             .arg(l->Timer1.enabled() ? u"on" : u"off", l->Go.enabled() ? u"on" : u"off");
     });
-    left1_ = Level1Left{l->Pun->value(), l->Pun->maximum(), l->Los2->text(), l->Los2->isEnabled(),
-        !l->Image2->isHidden(), l->Los->text(), l->Los->tag(), l->Timer2.enabled(), ghostLoops()};
+    left1_ = Level1Left{l->Pun->value(),      l->Pun->maximum(),      l->Los2->text(),
+                        l->Los2->isEnabled(), !l->Image2->isHidden(), l->Los->text(),
+                        l->Los->tag(),        l->Timer2.enabled(),    ghostLoops()};
 }
 
 void Rules::leaveLevel2()
@@ -436,18 +436,18 @@ void Rules::leaveLevel2()
             .arg(l->Timer2.enabled())
             .arg(l->Go.enabled());
     });
-    left2_ = Level2Left{l->Los->text(), l->Los->tag(), l->Los->geometry(), l->Image2->geometry(),
-        l->Label1->geometry(), l->Los2->text(), l->Los2->isEnabled(), l->Timer1.tag(), l->Timer2.tag(),
-        l->Image3->oberste(), l->Image4->oberste()};
+    left2_ = Level2Left{l->Los->text(),        l->Los->tag(),        l->Los->geometry(),   l->Image2->geometry(),
+                        l->Label1->geometry(), l->Los2->text(),      l->Los2->isEnabled(), l->Timer1.tag(),
+                        l->Timer2.tag(),       l->Image3->oberste(), l->Image4->oberste()};
 }
 
 void Rules::decideLevel3()
 {
     TForm6 *l = w_.Form6;
     journal_.expect(!l->Timer1.enabled() && !l->Go.enabled(),
-        [&] { return QStringLiteral("the race is over with level 3's timers running"); });
-    journal_.expect(
-        !l->Los2->isEnabled(), [&] { return QStringLiteral("the race is over with level 3's answer box enabled"); });
+                    [&] { return QStringLiteral("the race is over with level 3's timers running"); });
+    journal_.expect(!l->Los2->isEnabled(),
+                    [&] { return QStringLiteral("the race is over with level 3's answer box enabled"); });
     decided3_ = Level3Decided{l->Button1->height(), l->Button2->height()};
 }
 
@@ -459,8 +459,8 @@ void Rules::check()
     if (!journal_.ok())
         return;
     if (shows_[2] && !rig_.ended())
-        journal_.expect(
-            !w_.Form1->isVisible(), [&] { return QStringLiteral("the settings window is visible again after OK"); });
+        journal_.expect(!w_.Form1->isVisible(),
+                        [&] { return QStringLiteral("the settings window is visible again after OK"); });
     checkGhost();
     if (shows_[2])
         checkTask(1, w_.Form2->Los, taskSeen_[0]);
@@ -588,15 +588,16 @@ void Rules::checkLevel3Decided()
 {
     const TForm6 *l = w_.Form6;
     journal_.expect(!l->Timer1.enabled() && !l->Go.enabled() && !l->Los2->isEnabled()
-            && l->Button1->height() == decided3_->player && l->Button2->height() == decided3_->rival,
-        [&] {
-            return QStringLiteral("level 3 changed after the race was over: timers %1/%2, box %3, bars %4/%5")
-                .arg(l->Timer1.enabled())
-                .arg(l->Go.enabled())
-                .arg(l->Los2->isEnabled())
-                .arg(l->Button1->height())
-                .arg(l->Button2->height());
-        });
+                        && l->Button1->height() == decided3_->player && l->Button2->height() == decided3_->rival,
+                    [&] {
+                        return QStringLiteral(
+                                   "level 3 changed after the race was over: timers %1/%2, box %3, bars %4/%5")
+                            .arg(l->Timer1.enabled())
+                            .arg(l->Go.enabled())
+                            .arg(l->Los2->isEnabled())
+                            .arg(l->Button1->height())
+                            .arg(l->Button2->height());
+                    });
 }
 
 // Between steps, with no box open: besides the rules above, a game that
@@ -609,25 +610,28 @@ void Rules::between()
     const qint64 now = rig_.timers.now();
     if (rig_.ended()) {
         const auto &p = rig_.process;
-        journal_.expect(
-            p.terminated != p.ended, [&] { return QStringLiteral("the process both terminated and ended"); });
+        journal_.expect(p.terminated != p.ended,
+                        [&] { return QStringLiteral("the process both terminated and ended"); });
         journal_.expect(!p.ended || rig_.dispatcher.halted(),
-            [&] { return QStringLiteral("the process end did not reach the dispatcher"); });
-        journal_.expect(
-            !p.terminated || !shows_[2], [&] { return QStringLiteral("the application terminated after OK"); });
-        journal_.expect(atEnd_ == endMark(),
-            [&] { return QStringLiteral("something happened after the end: %1 -> %2").arg(atEnd_, endMark()); });
+                        [&] { return QStringLiteral("the process end did not reach the dispatcher"); });
+        journal_.expect(!p.terminated || !shows_[2],
+                        [&] { return QStringLiteral("the application terminated after OK"); });
+        journal_.expect(atEnd_ == endMark(), [&] {
+            return QStringLiteral("something happened after the end: %1 -> %2").arg(atEnd_, endMark());
+        });
         return;
     }
     const auto windows = rig_.game.windows();
     journal_.expect(std::any_of(windows.begin(), windows.end(), [](tk::Form *f) { return f->isVisible(); }),
-        [&] { return QStringLiteral("no window is visible while the game runs"); });
+                    [&] { return QStringLiteral("no window is visible while the game runs"); });
     if (shows_[4] && !shows_[5] && !w_.Form4->Go.enabled())
-        journal_.expect(now < shownTime_[4] + kWaterMs,
-            [&] { return QStringLiteral("level 2 undecided %1 ms after it began").arg(now - shownTime_[4]); });
+        journal_.expect(now < shownTime_[4] + kWaterMs, [&] {
+            return QStringLiteral("level 2 undecided %1 ms after it began").arg(now - shownTime_[4]);
+        });
     if (shows_[6] && !shows_[7] && !shows_[8] && !w_.Form6->Go.enabled())
-        journal_.expect(now < shownTime_[6] + kRace[difficulty_].rivalWinsMs,
-            [&] { return QStringLiteral("level 3 undecided %1 ms after it began").arg(now - shownTime_[6]); });
+        journal_.expect(now < shownTime_[6] + kRace[difficulty_].rivalWinsMs, [&] {
+            return QStringLiteral("level 3 undecided %1 ms after it began").arg(now - shownTime_[6]);
+        });
 }
 
 // What the world looks like: boxes, clips, sounds and visible windows.
@@ -652,8 +656,7 @@ void Rules::gameEnded()
         ending_ = QStringLiteral("settings cancelled");
     else if (closing)
         ending_ = QStringLiteral("%1 closed").arg(closing->text);
-    else if (!rig_.dialogs.shown.empty() && rig_.dialogs.shown.back().text == kVerloren
-        && w_.Form4->Timer2.tag() == 0)
+    else if (!rig_.dialogs.shown.empty() && rig_.dialogs.shown.back().text == kVerloren && w_.Form4->Timer2.tag() == 0)
         ending_ = QStringLiteral("level 2 drowned");
     else
         ending_ = QStringLiteral("ended by %1")
@@ -671,7 +674,7 @@ void Rules::afterEnd()
         return;
     rig_.timers.advance(3'600'000);
     journal_.expect(atEnd_ == endMark(),
-        [&] { return QStringLiteral("an hour after the end: %1 -> %2").arg(atEnd_, endMark()); });
+                    [&] { return QStringLiteral("an hour after the end: %1 -> %2").arg(atEnd_, endMark()); });
 }
 
 } // namespace soak

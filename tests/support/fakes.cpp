@@ -159,7 +159,10 @@ public:
         media_.log << QStringLiteral("rect %1,%2,%3,%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
     }
     void play() override { media_.log << QStringLiteral("play ") + name_; }
-    void stop() override { media_.log << (open_ ? QStringLiteral("stop ") : QStringLiteral("stop (not open) ")) + name_; }
+    void stop() override
+    {
+        media_.log << (open_ ? QStringLiteral("stop ") : QStringLiteral("stop (not open) ")) + name_;
+    }
 
 private:
     Media &media_;

@@ -94,10 +94,7 @@ public:
 // timers' virtual time from ms.
 class Clock : public tk::Clock {
 public:
-    int msecsOfDay() const override
-    {
-        return follow ? static_cast<int>((ms + follow->now()) % 86'400'000) : ms;
-    }
+    int msecsOfDay() const override { return follow ? static_cast<int>((ms + follow->now()) % 86'400'000) : ms; }
     int ms = 12345;
     const Timers *follow = nullptr;
 };
@@ -167,8 +164,7 @@ template <class MediaT, class SoundT>
 struct KitOf {
     template <class... MediaArgs>
     explicit KitOf(MediaArgs &&...mediaArgs) : media(std::forward<MediaArgs>(mediaArgs)...)
-    {
-    }
+    {}
     KitOf(const KitOf &) = delete;
     KitOf &operator=(const KitOf &) = delete;
 

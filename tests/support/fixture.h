@@ -84,8 +84,7 @@ struct Moves {
 template <class MediaT = fake::Media, class SoundT = fake::Sound>
 struct GameFixture : fake::KitOf<MediaT, SoundT>, Moves {
     template <class... MediaArgs>
-    explicit GameFixture(MediaArgs &&...mediaArgs)
-        : fake::KitOf<MediaT, SoundT>(std::forward<MediaArgs>(mediaArgs)...)
+    explicit GameFixture(MediaArgs &&...mediaArgs) : fake::KitOf<MediaT, SoundT>(std::forward<MediaArgs>(mediaArgs)...)
     {
         game.start();
     }

@@ -171,8 +171,7 @@ void run(Camera &camera)
     fake::Random random(clock);
     fake::Process process;
     // The clips and the window system are real.
-    tk::QtServices real({.timers = &timers, .dialogs = &boxes, .sound = &sound, .random = &random,
-                         .process = &process},
+    tk::QtServices real({.timers = &timers, .dialogs = &boxes, .sound = &sound, .random = &random, .process = &process},
                         QStringLiteral(VELK_CLIP_MODULE));
     Game game(real.services());
     const Forms &w = game.forms();
