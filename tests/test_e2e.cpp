@@ -114,6 +114,16 @@ private:
     QTimer poll_;
 };
 
+// The game on real Qt timers, boxes and windows, with its clips, its sound
+// and the end of the process recorded.
+struct RealGame {
+    fake::Media media;
+    fake::Sound sound;
+    fake::Process process;
+    tk::QtServices real{{.media = &media, .sound = &sound, .process = &process}};
+    Game game{real.services()};
+};
+
 } // namespace
 
 class TestEndToEnd : public QObject {
@@ -121,16 +131,12 @@ class TestEndToEnd : public QObject {
 private slots:
     void okToWonWithPasswordsAndQuickAnswers()
     {
-        fake::Media media;
-        fake::Sound sound;
-        fake::Process process;
-        tk::QtServices real({.media = &media, .sound = &sound, .process = &process});
-        Game game(real.services());
-        const Forms &w = game.forms();
+        RealGame g;
+        const Forms &w = g.game.forms();
         BoxWatcher watcher;
         watcher.passwords = {kPasswortLevel2, kPasswortLevel3};
 
-        game.start();
+        g.game.start();
         Moves::startLevel1(w, 1); // "Leicht"
         QVERIFY(w.Form2->isVisible());
 
@@ -158,26 +164,22 @@ private slots:
         QVERIFY(!watcher.texts.contains("Verloren"));
         QVERIFY(!watcher.texts.contains("Fehler!"));
         QCOMPARE(watcher.titles.count("Die Velk!"), watcher.titles.size());
-        QCOMPARE(media.log.filter("open"), (QStringList{"open 1.avi", "open 3.avi", "open 5.avi"}));
+        QCOMPARE(g.media.log.filter("open"), (QStringList{"open 1.avi", "open 3.avi", "open 5.avi"}));
 
         w.Form7->SpeedButton1->click();
-        QVERIFY(process.ended);
+        QVERIFY(g.process.ended);
     }
 
     void keyboardAloneFromSettingsToWon()
     {
-        fake::Media media;
-        fake::Sound sound;
-        fake::Process process;
-        tk::QtServices real({.media = &media, .sound = &sound, .process = &process});
-        Game game(real.services());
-        const Forms &w = game.forms();
+        RealGame g;
+        const Forms &w = g.game.forms();
         KeyWatcher watcher;
         watcher.passwords = {kPasswortLevel2, kPasswortLevel3};
         auto active = [](QWidget *window) { return QApplication::activeWindow() == window; };
 
         // Settings: Tab to the checked difficulty, arrow to "Leicht", Enter.
-        game.start();
+        g.game.start();
         QTRY_VERIFY_WITH_TIMEOUT(active(w.Form1), 5000);
         QVERIFY(key(Qt::Key_Tab));
         QVERIFY(key(Qt::Key_Tab));
@@ -227,11 +229,11 @@ private slots:
         QCOMPARE(watcher.texts.count("Gewonnen"), 1);
         QVERIFY(!watcher.texts.contains("Fehler!"));
         QVERIFY(!watcher.texts.contains("Verloren"));
-        QCOMPARE(media.log.filter("open"), (QStringList{"open 1.avi", "open 3.avi", "open 5.avi"}));
+        QCOMPARE(g.media.log.filter("open"), (QStringList{"open 1.avi", "open 3.avi", "open 5.avi"}));
 
         // The won screen: Escape ends the game.
         QVERIFY(key(Qt::Key_Escape));
-        QVERIFY(process.ended);
+        QVERIFY(g.process.ended);
     }
 };
 
