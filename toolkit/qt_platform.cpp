@@ -81,6 +81,7 @@ protected:
 
 int runModal(QDialog &box)
 {
+    const GivesBackActivation back;
     box.setWindowModality(Qt::ApplicationModal);
     new StayOnScreen(&box);
     return box.exec();
@@ -88,7 +89,6 @@ int runModal(QDialog &box)
 
 void runBox(QMessageBox &box)
 {
-    const GivesBackActivation back;
     box.setWindowTitle(kAppTitle);
     box.setStandardButtons(QMessageBox::Ok);
     box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
@@ -145,7 +145,6 @@ QString QtDialogs::input(const QString &caption, const QString &prompt, const QS
     dialog.setOkButtonText(QStringLiteral("OK"));
     dialog.setCancelButtonText(QStringLiteral("Abbrechen"));
     dialog.setMinimumWidth(captionWidth(caption));
-    const GivesBackActivation back;
     return runModal(dialog) == QDialog::Accepted ? dialog.textValue() : defaultText;
 }
 
