@@ -7,15 +7,136 @@
 #include <QCoreApplication>
 
 #include <cstdio>
-#include <vector>
 
 namespace {
+
+// The options every Qt program on this system takes (QCoreApplication,
+// QGuiApplication, QApplication and the X11 platform plugin), with one dash or
+// two. QApplication removes them from the arguments before the game sees any.
+struct QtOption {
+    const char *name;
+    bool takesValue;
+    bool joinedValue; // also written as -name=value
+};
+constexpr QtOption kQtOptions[] = {
+    {"platform", true, false},
+    {"platformpluginpath", true, false},
+    {"platformtheme", true, false},
+    {"plugin", true, false},
+    {"qwindowgeometry", true, false},
+    {"qwindowicon", true, false},
+    {"qwindowtitle", true, false},
+    {"session", true, false},
+    {"style", true, true},
+    {"stylesheet", true, true},
+    {"qmljsdebugger", true, true},
+    {"reverse", false, false},
+    {"widgetcount", false, false},
+    {"testability", false, false},
+    // The X11 platform plugin's, under their X11 names.
+    {"display", true, false},
+    {"geometry", true, false},
+    {"title", true, false},
+    {"icon", true, false},
+    {"name", true, false},
+    {"visual", true, false},
+    {"nograb", false, false},
+    {"dograb", false, false},
+};
+
+const QtOption *qtOption(QStringView name)
+{
+    for (const QtOption &option : kQtOptions)
+        if (name == QLatin1StringView(option.name))
+            return &option;
+    return nullptr;
+}
+
+// What the parser below does not say about the raw arguments. It takes
+// -platform=offscreen as it takes -style=fusion, but Qt knows only the second:
+// the first is named as an unknown option, in the parser's own words. And it
+// passes over a bare "--", the end of options, which is itself an argument
+// the game does not take (a "--" that is the value of -qwindowtitle is not).
+struct RawScan {
+    QString error;
+    bool endOfOptions = false;
+};
+
+RawScan scanRaw(const QStringList &arguments)
+{
+    RawScan scan;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (argument == QLatin1StringView("--")) {
+            scan.endOfOptions = true;
+            break;
+        }
+        if (!argument.startsWith(u'-'))
+            continue;
+        const QStringView word = QStringView(argument).mid(argument.startsWith(QLatin1StringView("--")) ? 2 : 1);
+        const qsizetype equals = word.indexOf(u'=');
+        if (equals < 0) {
+            const QtOption *option = qtOption(word);
+            if (option && option->takesValue)
+                ++i; // its value, whatever it looks like, as Qt takes it
+            continue;
+        }
+        const QtOption *option = qtOption(word.left(equals));
+        if (option && !option->joinedValue) {
+            scan.error = QCoreApplication::translate("QCommandLineParser", "Unknown option '%1'.").arg(word.toString());
+            break;
+        }
+    }
+    return scan;
+}
 
 void print(std::FILE *to, const QString &text)
 {
     std::fputs(text.toLocal8Bit().constData(), to);
     std::fflush(to);
 }
+
+struct Parser {
+    QCommandLineParser parser;
+    QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")},
+                            QStringLiteral("Zeigt diese Hilfe und endet.")};
+    QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")},
+                               QStringLiteral("Zeigt die Version und endet.")};
+    QString error;
+
+    explicit Parser(const QStringList &arguments)
+    {
+        // -platform and the like are one word, as Qt writes its own options.
+        parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+        parser.setApplicationDescription(QStringLiteral("Die Velk! – ein Rechenspiel für Kinder.\n"
+                                                        "Dazu nimmt velk die Optionen jedes Qt-Programms an,\n"
+                                                        "etwa -platform, -style oder -reverse."));
+        parser.addOption(help);
+        parser.addOption(version);
+        // Qt's options are parsed, so that their values are not taken for
+        // arguments of the game, and left to QApplication; the usage does
+        // not list them.
+        for (const QtOption &qt : kQtOptions) {
+            QCommandLineOption option(QString::fromLatin1(qt.name));
+            if (qt.takesValue)
+                option.setValueName(QStringLiteral("Wert"));
+            option.setFlags(QCommandLineOption::HiddenFromHelp);
+            parser.addOption(option);
+        }
+        const RawScan raw = scanRaw(arguments);
+        if (!raw.error.isEmpty())
+            error = raw.error;
+        else if (!parser.parse(arguments))
+            error = parser.errorText();
+        else if (!parser.positionalArguments().isEmpty())
+            error = QStringLiteral("Unerwartetes Argument: %1").arg(parser.positionalArguments().constFirst());
+        else if (raw.endOfOptions)
+            error = QStringLiteral("Unerwartetes Argument: --");
+    }
+
+    // Nothing for the game to answer: only Qt's options, for QApplication.
+    bool startsTheGame() const { return error.isEmpty() && !parser.isSet(help) && !parser.isSet(version); }
+};
 
 } // namespace
 
@@ -25,49 +146,37 @@ std::optional<int> answerCommandLine(int argc, char *argv[])
     if (argc <= 1)
         return std::nullopt;
 
-    // A core application needs no display; it names the program in the usage
-    // and carries Qt's own texts of the parser in German, like the game. The
-    // usage names the command players type, not the path the launcher runs.
+    // The usage names the command players type, not the path the launcher
+    // runs.
+    QStringList arguments{QStringLiteral("velk")};
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+
+    // Only Qt's options: the game starts, and no application object has been
+    // made on the way.
+    if (Parser(arguments).startsTheGame())
+        return std::nullopt;
+
+    // Answering needs a core application, which needs no display; it carries
+    // Qt's own texts of the parser in German, like the game. Parsed again
+    // with it, the parser's errors come in German too.
     char name[] = "velk";
-    std::vector<char *> args(argv, argv + argc);
-    args[0] = name;
-    int count = argc;
-    QCoreApplication app(count, args.data());
+    char *args[] = {name, nullptr};
+    int count = 1;
+    QCoreApplication app(count, args);
     QCoreApplication::setApplicationName(QStringLiteral("velk"));
     QCoreApplication::setApplicationVersion(QStringLiteral(VELK_VERSION));
     tk::installQtGerman();
 
-    QCommandLineParser parser;
-    // -platform and the like are one word, as Qt writes its own options.
-    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    parser.setApplicationDescription(QStringLiteral("Die Velk! – ein Rechenspiel für Kinder."));
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
-                                  QStringLiteral("Zeigt diese Hilfe und endet."));
-    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
-                                     QStringLiteral("Zeigt die Version und endet."));
-    parser.addOption(help);
-    parser.addOption(version);
-
-    QString error;
-    if (!parser.parse(QCoreApplication::arguments()))
-        error = parser.errorText();
-    else if (!parser.positionalArguments().isEmpty())
-        error = QStringLiteral("Unerwartetes Argument: %1").arg(parser.positionalArguments().constFirst());
-    if (!error.isEmpty()) {
-        print(stderr, error + QStringLiteral("\n\n") + parser.helpText());
+    const Parser parsed(arguments);
+    if (!parsed.error.isEmpty()) {
+        print(stderr, parsed.error + QStringLiteral("\n\n") + parsed.parser.helpText());
         return 2;
     }
-    if (parser.isSet(help)) {
-        print(stdout, parser.helpText());
+    if (parsed.parser.isSet(parsed.help)) {
+        print(stdout, parsed.parser.helpText());
         return 0;
     }
-    if (parser.isSet(version)) {
-        print(stdout, QCoreApplication::applicationName() + u' ' + QCoreApplication::applicationVersion() + u'\n');
-        return 0;
-    }
-    // Only the end of options ("--") is left: the game takes no arguments at
-    // all, so it is not started with any.
-    print(stderr,
-          QStringLiteral("Unerwartetes Argument: %1\n\n").arg(QCoreApplication::arguments().at(1)) + parser.helpText());
-    return 2;
+    print(stdout, QCoreApplication::applicationName() + u' ' + QCoreApplication::applicationVersion() + u'\n');
+    return 0;
 }

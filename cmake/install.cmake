@@ -39,6 +39,29 @@ if(WIN32)
 endif()
 
 set(VELK_APP_ID de.velk.Velk)
+
+# The web address and the maintainer that the package, the metainfo, the
+# copyright file and the changelog name. The application id is a name only,
+# not a domain the project holds, so the defaults lie under the domain kept
+# for examples; whoever publishes the game sets both to addresses they own:
+#   -DVELK_HOMEPAGE=https://…   (the screenshots are <homepage>/screenshots/)
+#   -DVELK_MAINTAINER="Name <address>"
+set(VELK_HOMEPAGE "https://example.org/velk" CACHE STRING
+  "Web address of the game; the screenshots lie under <address>/screenshots/")
+set(VELK_MAINTAINER "Das Velk-Team <velk@example.org>" CACHE STRING
+  "Maintainer of the Debian package, also named in the copyright file and changelog: Name <address>")
+# Both go into XML, a Debian control file and RFC 822 fields: refused here
+# unless plainly of their form, rather than written into a broken package.
+if(NOT VELK_HOMEPAGE MATCHES "^https?://[A-Za-z0-9.-]+(:[0-9]+)?(/[A-Za-z0-9._~/%+-]*)?$")
+  message(FATAL_ERROR "VELK_HOMEPAGE must be an http(s) address without spaces, quotes, & or ?, not '${VELK_HOMEPAGE}'")
+endif()
+if(NOT VELK_MAINTAINER MATCHES "^[^<>\"&\n]+ <[^<>@ \"&\n]+@[A-Za-z0-9.-]+>$")
+  message(FATAL_ERROR "VELK_MAINTAINER must read 'Name <address>', not '${VELK_MAINTAINER}'")
+endif()
+string(REGEX REPLACE "/+$" "" VELK_HOMEPAGE_BASE "${VELK_HOMEPAGE}")
+foreach(_velk_file ${VELK_APP_ID}.metainfo.xml copyright changelog)
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/${_velk_file} ${PROJECT_BINARY_DIR}/packaging/${_velk_file} @ONLY)
+endforeach()
 set(VELK_ICON_SIZES 16 32 48 64 128 256)
 # Games go to their own folder beside bin/, as on Debian (/usr/games and
 # /usr/local/games are on every user's PATH there).
@@ -68,7 +91,7 @@ endif()
 install(FILES ${VELK_MEDIA_FILES} DESTINATION ${CMAKE_INSTALL_DATADIR}/velk)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/${VELK_APP_ID}.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${PROJECT_SOURCE_DIR}/packaging/${VELK_APP_ID}.metainfo.xml
+install(FILES ${PROJECT_BINARY_DIR}/packaging/${VELK_APP_ID}.metainfo.xml
   DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${PROJECT_SOURCE_DIR}/assets/icon.svg
   DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
@@ -121,7 +144,7 @@ install(CODE "${_velk_launcher_code}")
 configure_file(${PROJECT_SOURCE_DIR}/packaging/velk.6.in ${PROJECT_BINARY_DIR}/packaging/velk.6 @ONLY)
 set(_velk_gzip_code [=[
   foreach(_velk_pair IN ITEMS [==[@PROJECT_BINARY_DIR@/packaging/velk.6|@CMAKE_INSTALL_MANDIR@/man6]==]
-                              [==[@PROJECT_SOURCE_DIR@/packaging/changelog|@CMAKE_INSTALL_DOCDIR@]==])
+                              [==[@PROJECT_BINARY_DIR@/packaging/changelog|@CMAKE_INSTALL_DOCDIR@]==])
     string(REPLACE "|" ";" _velk_pair "${_velk_pair}")
     list(GET _velk_pair 0 _velk_source)
     list(GET _velk_pair 1 _velk_dir)
@@ -143,18 +166,12 @@ set(_velk_gzip_code [=[
 ]=])
 string(CONFIGURE "${_velk_gzip_code}" _velk_gzip_code @ONLY)
 install(CODE "${_velk_gzip_code}")
-install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${PROJECT_BINARY_DIR}/packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # Debian package. Shared-library dependencies come from dpkg-shlibdeps, for the
 # game and for its clip module (FFmpeg's libraries, Qt's audio output); what
 # the game loads at run time without linking to it is listed by hand.
-#
-# The maintainer is a build option; its default is the project's own address
-# (the domain of the application id de.velk.Velk). Anyone else who builds
-# and hands out the package names themselves:
-#   -DVELK_MAINTAINER="Name <address>"
-set(VELK_MAINTAINER "Das Velk-Team <velk@velk.de>" CACHE STRING
-  "Maintainer field of the Debian package: Name <address>")
+
 # The two font families the windows ask for, and Qt's German texts.
 set(VELK_DEB_FONT_DEPENDS "fonts-liberation2, fonts-dejavu-core, qt6-translations-l10n")
 # The X11 platform plugin is part of libqt6gui6; Wayland's is optional.
@@ -174,7 +191,7 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://velk.de/")
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${VELK_HOMEPAGE}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_GENERATOR DEB)
 # cpack packs the game as it is built and does not first build everything

@@ -23,10 +23,10 @@ constexpr int kGegnerTaktLangsam = 4000; // on "Leicht" and "Unmöglich"
 constexpr int kUebergabeTakt = 2;        // ms from the win to the won clip (Go)
 
 // A bar: a plain button face hanging from the top edge, invisible at height 0.
-QPushButton *balken(QWidget *parent, int left, int top, int width)
+QPushButton *balken(QWidget *parent, const QRect &ort)
 {
     auto *button = new QPushButton(parent);
-    button->setGeometry(left, top, width, 0);
+    button->setGeometry(ort);
     button->setAutoDefault(false);
     return button;
 }
@@ -66,9 +66,9 @@ TForm6::TForm6(tk::Services &services, Forms &forms)
     verbindeAufgabe(*Los, *Los2);
 
     // The player's bar starts one pixel above the window's edge.
-    Button1 = balken(this, 185, -1, 7);
+    Button1 = balken(this, kOrtBalken);
     Button1->setAccessibleName(QStringLiteral("Dein Balken"));
-    Button2 = balken(this, 416, 0, 9);
+    Button2 = balken(this, kOrtBalkenGegner);
     Button2->setAccessibleName(QStringLiteral("Balken des Gegners"));
 
     // The answer box lies on the picture's orange and its yellow stripe: a

@@ -6,6 +6,8 @@
 #include "toolkit/form.h"
 #include "toolkit/timer.h"
 
+#include <QRect>
+
 class QPushButton;
 class TZahlbox;
 namespace tk {
@@ -23,6 +25,9 @@ public:
     TZahlbox *Los2 = nullptr;       // the answer box
     QPushButton *Button1 = nullptr; // the player's bar
     QPushButton *Button2 = nullptr; // the rival's bar
+    // Where the two bars hang (at height 0, growing downwards).
+    static constexpr QRect kOrtBalken{185, -1, 7, 0};
+    static constexpr QRect kOrtBalkenGegner{416, 0, 9, 0};
     // The won and the lost screen stop these two.
     tk::Timer Timer1; // grows the rival's bar
     tk::Timer Go;     // hands over to the won clip

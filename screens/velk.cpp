@@ -68,7 +68,7 @@ TForm1::TForm1(tk::Services &services, Forms &forms) : tk::Form(services), forms
     BitBtn1->setDefault(true);
     BitBtn2 = glyphButton(this, QStringLiteral("Abbrechen"), QStringLiteral(":/assets/cancel.xpm"), {200, 192, 83, 25});
 
-    RB1 = difficulty(this, QStringLiteral("Leicht"), kBereichLeicht, {108, 152, 54, 17});
+    RB1 = difficulty(this, QStringLiteral("Leicht"), kBereichLeicht, kOrtLeicht);
     RB2 = difficulty(this, QStringLiteral("schwer"), kBereichSchwer, {168, 152, 58, 17});
     RB3 = difficulty(this, QStringLiteral("Unmöglich"), kBereichUnmoeglich, {232, 152, 113, 17});
     RB2->setChecked(true);

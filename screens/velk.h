@@ -5,6 +5,8 @@
 #include "screens/forms.h"
 #include "toolkit/form.h"
 
+#include <QRect>
+
 class QPushButton;
 class QRadioButton;
 namespace tk {
@@ -25,6 +27,7 @@ public:
     QRadioButton *RB1;    // "Leicht": range 30, no ghost
     QRadioButton *RB2;    // "schwer": range 100, ghost on; checked at start
     QRadioButton *RB3;    // "Unmöglich": range 200, ghost on
+    static constexpr QRect kOrtLeicht{108, 152, 54, 17}; // RB1's place in the client area
 
     void RB2Click(QRadioButton *sender);
     void Image1Click();

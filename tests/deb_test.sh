@@ -6,12 +6,12 @@
 # desktop-file-validate, the control fields (above all what it depends on:
 # FFmpeg's libraries for the clip module, no GStreamer), the files and their
 # modes, the hardening of the program, the launcher, the manual page and the
-# changelog; then the game from the unpacked package answers --version
-# without a display.
+# changelog, the web address and maintainer configured into them; then the
+# game from the unpacked package answers --version without a display.
 #
-# Usage: deb_test.sh <build dir> <project version>
+# Usage: deb_test.sh <build dir> <project version> <homepage> <maintainer>
 set -eu
-build=$1 version=$2
+build=$1 version=$2 homepage=$3 maintainer=$4
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 for tool in lintian appstreamcli desktop-file-validate readelf; do
@@ -39,6 +39,8 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Version)" = "$version" ] || fail "package version is '$(field Version)', not $version"
 [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "architecture is '$(field Architecture)'"
 [ "$(field Section)" = games ] || fail "section is '$(field Section)'"
+[ "$(field Homepage)" = "$homepage" ] || fail "homepage is '$(field Homepage)', not the configured $homepage"
+[ "$(field Maintainer)" = "$maintainer" ] || fail "maintainer is '$(field Maintainer)', not the configured $maintainer"
 
 # Depends, one package name a line, without version constraints: the Qt
 # libraries the game links to, what plays its clips, its fonts; not the
@@ -89,8 +91,26 @@ desktop-file-validate "$tmp/root/usr/share/applications/de.velk.Velk.desktop" >"
   { cat "$tmp/dfv" >&2; fail "desktop-file-validate"; }
 grep -E 'error|warning' "$tmp/dfv" >&2 && fail "desktop-file-validate warns"
 
-# The launcher names the final paths under /usr.
 launcher="$tmp/root/usr/games/velk"
+
+# The web address and the maintainer are the configured ones everywhere the
+# package names them, and no placeholder of the build is left in its texts.
+meta="$tmp/root/usr/share/metainfo/de.velk.Velk.metainfo.xml"
+copyright="$tmp/root/usr/share/doc/velk/copyright"
+gzip -dc "$tmp/root/usr/share/doc/velk/changelog.gz" >"$tmp/changelog"
+if grep -n '@[A-Z_]*@' "$meta" "$copyright" "$tmp/changelog" "$launcher" >&2; then
+  fail "a build placeholder is left in the package"
+fi
+grep -qxF "  <url type=\"homepage\">$homepage</url>" "$meta" || fail "the metainfo's homepage is not $homepage"
+grep -o '<image[^>]*>[^<]*' "$meta" | sed 's/.*>//' >"$tmp/images"
+[ -s "$tmp/images" ] || fail "the metainfo lists no screenshots"
+base=${homepage%/}
+grep -vF "$base/screenshots/" "$tmp/images" >&2 && fail "a screenshot of the metainfo is not under $base/screenshots/"
+grep -qxF "Upstream-Contact: $maintainer" "$copyright" || fail "the copyright file's contact is not $maintainer"
+grep -qxF "Source: $homepage" "$copyright" || fail "the copyright file's source is not $homepage"
+grep -qF " -- $maintainer  " "$tmp/changelog" || fail "the changelog is not signed by $maintainer"
+
+# The launcher names the final paths under /usr.
 grep -qx "cd '/usr/share/velk' || exit 1" "$launcher" || { cat "$launcher" >&2; fail "the launcher does not cd into /usr/share/velk"; }
 grep -qx "exec '/usr/libexec/velk/velk' \"\$@\"" "$launcher" || { cat "$launcher" >&2; fail "the launcher does not exec /usr/libexec/velk/velk"; }
 

@@ -16,14 +16,19 @@ struct Run {
     QString err;
 };
 
-Run runVelk(const QStringList &arguments)
+void startVelk(QProcess &process, const QStringList &arguments)
 {
-    QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         env.remove(QString::fromLatin1(name));
     process.setProcessEnvironment(env);
     process.start(QStringLiteral(VELK_PROGRAM), arguments);
+}
+
+Run runVelk(const QStringList &arguments)
+{
+    QProcess process;
+    startVelk(process, arguments);
     Run run;
     if (!process.waitForFinished(60000)) {
         process.kill();
@@ -47,6 +52,9 @@ private slots:
     void refuses_data();
     void refuses();
     void startsTheGameWithoutArguments();
+    void leavesQtsOptionsToQt_data();
+    void leavesQtsOptionsToQt();
+    void startsTheGameOnTheChosenPlatform();
 };
 
 void TestCommandLine::answers_data()
@@ -61,6 +69,20 @@ void TestCommandLine::answers_data()
     QTest::newRow("-h") << QStringList{QStringLiteral("-h")} << QString();
     QTest::newRow("help wins over version")
         << QStringList{QStringLiteral("--version"), QStringLiteral("--help")} << QString();
+    // Qt's options beside ours change nothing in the answer.
+    QTest::newRow("version after Qt's platform")
+        << QStringList{QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("--version")}
+        << version;
+    QTest::newRow("version before Qt's joined style")
+        << QStringList{QStringLiteral("-v"), QStringLiteral("--style=fusion"), QStringLiteral("-reverse")} << version;
+    // The word after -qwindowtitle is the title, even when it looks like one
+    // of ours: here it is not a request for help.
+    QTest::newRow("value of Qt's option looks like ours")
+        << QStringList{QStringLiteral("-qwindowtitle"), QStringLiteral("--help"), QStringLiteral("--version")}
+        << version;
+    QTest::newRow("help among Qt's X11 options") << QStringList{QStringLiteral("-display"), QStringLiteral(":0"),
+                                                                QStringLiteral("-nograb"), QStringLiteral("--help")}
+                                                 << QString();
 }
 
 // Printed on standard output, nothing on standard error, exit code 0.
@@ -95,10 +117,24 @@ void TestCommandLine::refuses_data()
     QTest::newRow("unknown after a known one")
         << QStringList{QStringLiteral("--version"), QStringLiteral("--bogus")} << QStringLiteral("bogus");
     QTest::newRow("value on an option") << QStringList{QStringLiteral("--help=1")} << QStringLiteral("help");
-    QTest::newRow("Qt's platform option")
-        << QStringList{QStringLiteral("-platform"), QStringLiteral("xcb")} << QStringLiteral("platform");
     QTest::newRow("a file name") << QStringList{QStringLiteral("1.avi")} << QStringLiteral("1.avi");
+    QTest::newRow("a file name before --version")
+        << QStringList{QStringLiteral("1.avi"), QStringLiteral("--version")} << QStringLiteral("1.avi");
+    QTest::newRow("a file name after --version")
+        << QStringList{QStringLiteral("--version"), QStringLiteral("1.avi")} << QStringLiteral("1.avi");
     QTest::newRow("end of options alone") << QStringList{QStringLiteral("--")} << QStringLiteral("--");
+    QTest::newRow("Qt's option after the end of options")
+        << QStringList{QStringLiteral("--"), QStringLiteral("-platform"), QStringLiteral("offscreen")}
+        << QStringLiteral("-platform");
+    QTest::newRow("Qt's option without its value")
+        << QStringList{QStringLiteral("-platform")} << QStringLiteral("platform");
+    // Qt takes -style=fusion, but not -platform=offscreen or -reverse=1.
+    QTest::newRow("Qt's option joined where Qt does not join it")
+        << QStringList{QStringLiteral("--platform=offscreen")} << QStringLiteral("platform=offscreen");
+    QTest::newRow("a value on Qt's switch") << QStringList{QStringLiteral("-reverse=1")} << QStringLiteral("reverse");
+    QTest::newRow("a file name beside Qt's options")
+        << QStringList{QStringLiteral("-style"), QStringLiteral("fusion"), QStringLiteral("1.avi")}
+        << QStringLiteral("1.avi");
 }
 
 // The error and the usage on standard error, nothing on standard output,
@@ -124,6 +160,62 @@ void TestCommandLine::startsTheGameWithoutArguments()
     QVERIFY2(run.status == QProcess::CrashExit || run.exitCode != 0, qPrintable(run.err));
     QVERIFY2(run.err.contains(QStringLiteral("platform plugin")), qPrintable(run.err));
     QCOMPARE(run.out, QString());
+}
+
+void TestCommandLine::leavesQtsOptionsToQt_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+
+    // Each row is run with a platform that does not exist after it: when Qt
+    // names that platform, the game got past its command line to
+    // QApplication, and Qt read every option before it.
+    const auto row = [](const char *name, QStringList arguments) { QTest::newRow(name) << arguments; };
+    row("platform alone", {});
+    row("two dashes", {QStringLiteral("--reverse")});
+    row("style", {QStringLiteral("-style"), QStringLiteral("fusion")});
+    row("style joined", {QStringLiteral("-style=fusion")});
+    row("style sheet joined, two dashes", {QStringLiteral("--stylesheet=keine.qss")});
+    row("window geometry", {QStringLiteral("-qwindowgeometry"), QStringLiteral("640x480+10+10")});
+    row("window title and icon",
+        {QStringLiteral("-qwindowtitle"), QStringLiteral("Die Velk!"), QStringLiteral("-qwindowicon"),
+         QStringLiteral("de.velk.Velk")});
+    row("session", {QStringLiteral("-session"), QStringLiteral("1234_abcd")});
+    row("plugin and theme",
+        {QStringLiteral("-plugin"), QStringLiteral("keines"), QStringLiteral("-platformtheme"),
+         QStringLiteral("keines")});
+    row("X11 names",
+        {QStringLiteral("-display"), QStringLiteral(":0"), QStringLiteral("-geometry"), QStringLiteral("100x100"),
+         QStringLiteral("-title"), QStringLiteral("Velk"), QStringLiteral("-name"), QStringLiteral("velk"),
+         QStringLiteral("-nograb"), QStringLiteral("-dograb")});
+    row("debugging switches", {QStringLiteral("-widgetcount"), QStringLiteral("-testability")});
+}
+
+void TestCommandLine::leavesQtsOptionsToQt()
+{
+    QFETCH(QStringList, arguments);
+    const QString platform = QStringLiteral("velk-keine-plattform");
+    const Run run = runVelk(arguments << QStringLiteral("-platform") << platform);
+    QVERIFY2(run.status == QProcess::CrashExit || run.exitCode != 0, qPrintable(run.err));
+    QVERIFY2(!run.err.contains(QStringLiteral("Aufruf:")), qPrintable(run.err));
+    QVERIFY2(run.err.contains(QStringLiteral("platform plugin \"%1\"").arg(platform)), qPrintable(run.err));
+    QCOMPARE(run.out, QString());
+}
+
+// Given a platform that needs no display, the game runs: it is still up when
+// stopped, and it has refused nothing.
+void TestCommandLine::startsTheGameOnTheChosenPlatform()
+{
+    QProcess process;
+    startVelk(process, {QStringLiteral("-platform"), QStringLiteral("offscreen")});
+    QVERIFY(process.waitForStarted());
+    const bool ended = process.waitForFinished(3000);
+    if (!ended) {
+        process.kill();
+        process.waitForFinished();
+    }
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    QVERIFY2(!ended, qPrintable(QStringLiteral("exit code %1: %2").arg(process.exitCode()).arg(err)));
+    QVERIFY2(!err.contains(QStringLiteral("Aufruf:")), qPrintable(err));
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

@@ -4,23 +4,30 @@
 // key and pointer events), and measures:
 //   - start-up: process start to the first window mapped, and the CPU time
 //     spent until then;
-//   - resident memory on the settings window, on level 1 and while 1.avi plays,
-//     and whether an OpenGL or LLVM library is mapped then that the bare Qt
-//     window does not map;
+//   - resident and anonymous memory on the settings window, on level 1 and
+//     while 1.avi plays, and whether an OpenGL or LLVM library is mapped then
+//     that the bare Qt window does not map;
 //   - CPU while idle on the settings window and on level 1;
 //   - CPU while 1.avi plays;
 //   - Enter released in the answer box to the answer box mapped;
 //   - Enter in the password box to the cut-scene's first frame, and closing a
 //     playing cut-scene to the next level mapped;
-//   - the peak resident memory over a game through two cut-scenes to level 3.
+//   - the peak resident and the peak anonymous memory over a whole game: the
+//     settings window, level 1, two cut-scenes, level 3 won on "Leicht" and
+//     the won screen.
 // Every figure is the median over the runs. Prints a table and exits 0 when
 // every figure meets its bar, 1 when one misses it, 2 on a usage error.
 //
 // One clock for everything: CLOCK_MONOTONIC, read in this process when it
 // sends an event or receives one from the X server. CPU time is the kernel's
 // run time of the process's threads (/proc/<pid>/task/*/schedstat, in
-// nanoseconds); memory is VmRSS (and VmHWM for the peak) from
-// /proc/<pid>/status.
+// nanoseconds); resident memory is VmRSS (and VmHWM for the peak) from
+// /proc/<pid>/status, anonymous memory the Anonymous line of
+// /proc/<pid>/smaps_rollup: the pages only this process's own data holds
+// (heap, stacks, decoded pictures). The rest of the resident figure is
+// mostly shared libraries' clean pages, which the kernel drops and reads
+// again at will and which every Qt program shares; the anonymous figure is
+// what the game costs the machine.
 //
 // Where it clicks and looks comes from the game's own layout constants.
 
@@ -28,6 +35,8 @@
 // would clash with Qt's names.
 #include "screens/film.h"
 #include "screens/gefangen.h"
+#include "screens/schatz.h"
+#include "screens/velk.h"
 #include "screens/velkh.h"
 
 #include <X11/Xlib.h>
@@ -45,6 +54,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -56,6 +66,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -120,6 +131,57 @@ double rssMiB(pid_t pid)
 {
     return statusMiB(pid, "VmRSS");
 }
+
+// The process's anonymous memory in MiB, from the kernel's sum over its
+// mappings.
+double anonMiB(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/smaps_rollup");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("Anonymous:", 0) == 0)
+            return std::stod(line.substr(10)) / 1024.0;
+    throw Failed("process " + std::to_string(pid) + " is gone");
+}
+
+// The anonymous memory has no high-water mark of its own: a thread reads it
+// every 50 ms over a whole game and keeps the highest. Reading runs in this
+// process; the kernel's walk over the game's page tables is charged here, not
+// to the game's CPU figures.
+class AnonPeak {
+public:
+    explicit AnonPeak(pid_t pid)
+        : thread_([this, pid] {
+            while (!stop_.load()) {
+                try {
+                    note(anonMiB(pid));
+                } catch (const Failed &) {
+                    return;
+                }
+                sleepMs(50);
+            }
+        })
+    {}
+    ~AnonPeak()
+    {
+        stop_ = true;
+        thread_.join();
+    }
+    AnonPeak(const AnonPeak &) = delete;
+    AnonPeak &operator=(const AnonPeak &) = delete;
+
+    // A reading taken elsewhere counts as well.
+    void note(double mib)
+    {
+        double seen = peak_.load();
+        while (mib > seen && !peak_.compare_exchange_weak(seen, mib)) {}
+    }
+    double peak() const { return peak_.load(); }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::atomic<double> peak_{0};
+    std::thread thread_;
+};
 
 // The OpenGL and LLVM libraries the process has mapped, one name each.
 std::vector<std::string> glLibraries(pid_t pid)
@@ -245,6 +307,15 @@ public:
     // Waits for a top-level window with exactly this title (or the other one) to be mapped.
     Mapped waitMap(const std::string &title, double timeoutMs, const std::string &orTitle = "\x01")
     {
+        const std::optional<Mapped> found = maybeMap(title, timeoutMs, orTitle);
+        if (!found)
+            throw Failed("no window \"" + title + "\" was mapped within " + std::to_string(int(timeoutMs)) + " ms");
+        return *found;
+    }
+
+    // The same, where no window is an answer too.
+    std::optional<Mapped> maybeMap(const std::string &title, double timeoutMs, const std::string &orTitle = "\x01")
+    {
         std::optional<Mapped> found;
         wait(timeoutMs, [&](const XEvent &e, double at) {
             if (e.type != MapNotify || e.xmap.override_redirect)
@@ -257,9 +328,7 @@ public:
             found = Mapped{e.xmap.window, at};
             return true;
         });
-        if (!found)
-            throw Failed("no window \"" + title + "\" was mapped within " + std::to_string(int(timeoutMs)) + " ms");
-        return *found;
+        return found;
     }
 
     double waitUnmap(Window w, double timeoutMs)
@@ -451,11 +520,21 @@ struct Options {
 
 using Figures = std::map<std::string, double>; // one run's figures by key
 
+// Resident and anonymous memory under one name: rss_<point>, anon_<point>.
+void memoryFigures(pid_t pid, const std::string &point, Figures &f, AnonPeak *peak = nullptr)
+{
+    f["rss_" + point] = rssMiB(pid);
+    f["anon_" + point] = anonMiB(pid);
+    if (peak)
+        peak->note(f["anon_" + point]);
+}
+
 // What settles a window before its memory is read and its idle time counted.
-void idleFigures(pid_t pid, const Options &o, const std::string &rssKey, const std::string &idleKey, Figures &f)
+void idleFigures(pid_t pid, const Options &o, const std::string &point, const std::string &idleKey, Figures &f,
+                 AnonPeak *peak = nullptr)
 {
     sleepMs(o.settleMs);
-    f[rssKey] = rssMiB(pid);
+    memoryFigures(pid, point, f, peak);
     const double c0 = cpuMs(pid);
     const double t0 = nowMs();
     sleepMs(o.idleMs);
@@ -476,7 +555,7 @@ Figures floorRun(X &x, const Options &o)
         const Mapped m = x.waitMap("Boden", 20000);
         f["start_cpu"] = cpuMs(c.pid);
         f["start_ms"] = m.atMs - c.startedMs;
-        idleFigures(c.pid, o, "rss_settings", "idle_settings", f);
+        idleFigures(c.pid, o, "settings", "idle_settings", f);
         floorGl = glLibraries(c.pid);
     } catch (const Failed &e) {
         std::fprintf(stderr, "  floor: %s\n", e.what());
@@ -496,6 +575,10 @@ constexpr Area kGhost{TForm2::kOrtGespenst.x(), TForm2::kOrtGespenst.y(), TForm2
                       TForm2::kOrtGespenst.height()};
 constexpr int kGaugeX = TForm2::kOrtPun.x(), kGaugeY = TForm2::kOrtPun.y() + TForm2::kOrtPun.height() / 2;
 constexpr unsigned long kGaugeBack = 0x808080;
+// Level 3's client height, over which its bars grow, and the largest answer
+// of a task on "Leicht" (29 - 0 + 14).
+constexpr int kLevel3Height = 450;
+constexpr int kMaxAnswerLeicht = 43;
 
 // A pixel of a cut-scene's picture: neither the window's dark ground nor the
 // black of a window not yet painted.
@@ -551,14 +634,19 @@ Figures gameRun(X &x, const Options &o)
     Child c = spawn(o.game, o.media, o.log);
     const char *stage = "start-up";
     try {
+        AnonPeak anonPeak(c.pid);
         // The settings window.
         const Mapped settings = x.waitMap("Einstellungen", 20000);
         f["start_cpu"] = cpuMs(c.pid);
         f["start_ms"] = settings.atMs - c.startedMs;
-        idleFigures(c.pid, o, "rss_settings", "idle_settings", f);
+        idleFigures(c.pid, o, "settings", "idle_settings", f, &anonPeak);
 
-        // Level 1: Enter presses OK, the default button.
+        // "Leicht": level 3's rival is slow enough there for the driver,
+        // which finds each answer by trying, to win the race.
         stage = "level 1";
+        const QPoint leicht = TForm1::kOrtLeicht.center();
+        x.clickIn(settings.window, leicht.x(), leicht.y());
+        // Level 1: Enter presses OK, the default button.
         x.refocus(settings.window, 200);
         x.drain();
         x.key(XK_Return, true);
@@ -568,7 +656,7 @@ Figures gameRun(X &x, const Options &o)
         // is open here.
         const Mapped level1 = x.waitMap("Die Velk!", 5000);
         f["level1_ms"] = level1.atMs - released;
-        idleFigures(c.pid, o, "rss_level1", "idle_level1", f);
+        idleFigures(c.pid, o, "level1", "idle_level1", f, &anonPeak);
 
         // Answers 0, 1, 2, ... until one is right: a wrong answer keeps the
         // task, a right one brings the next (the ghost could as well, so a
@@ -622,7 +710,7 @@ Figures gameRun(X &x, const Options &o)
         sleepMs(std::max(0.0, t0 + o.clipMs - nowMs()));
         const double c1 = cpuMs(c.pid);
         const double t1 = nowMs();
-        f["rss_clip"] = rssMiB(c.pid);
+        memoryFigures(c.pid, "clip", f, &anonPeak);
         if (d0 == d1)
             throw Failed("the clip window's picture does not change: 1.avi is not playing");
         f["cpu_clip"] = 100.0 * (c1 - c0) / (t1 - t0);
@@ -645,9 +733,48 @@ Figures gameRun(X &x, const Options &o)
         const Mapped clip2 = enterPassword(x, level2.window, password2.x(), password2.y(), "Kerzen am Fels",
                                            "Nächster Level", 100, "clip2_first_ms", f);
         sleepMs(o.clipMs);
-        closeClip(x, clip2.window, eject.x(), eject.y(), "close2_ms", f);
-        sleepMs(o.settleMs);
+        const Mapped level3 = closeClip(x, clip2.window, eject.x(), eject.y(), "close2_ms", f);
+
+        // Level 3 won: right answers grow the player's bar down its column
+        // of the picture, wrong ones leave it, so the column tells them apart.
+        stage = "level 3";
+        const QRect &balken = TForm6::kOrtBalken;
+        auto bar = [&] { return x.digest(level3.window, balken.x(), 0, balken.width(), kLevel3Height); };
+        x.refocus(level3.window, 200);
+        std::optional<Mapped> wonBox;
+        for (int right = 0; !wonBox; ++right) {
+            if (right > 200)
+                throw Failed("the bar is not through after 200 right answers");
+            const uint64_t bar0 = bar();
+            bool found = false;
+            for (int answer = 0; answer <= kMaxAnswerLeicht && !found; ++answer) {
+                x.drain();
+                x.type(std::to_string(answer));
+                x.tap(XK_Return);
+                const Mapped box = x.waitMap("Die Velk!", 3000);
+                x.refocus(box.window, 200);
+                x.drain();
+                x.tap(XK_Return);
+                x.waitUnmap(box.window, 2000);
+                found = bar() != bar0;
+                // The last right answer brings the "Gewonnen" box at once.
+                if (found)
+                    wonBox = x.maybeMap("Die Velk!", 150);
+                if (!wonBox)
+                    x.refocus(level3.window);
+            }
+            if (!found)
+                throw Failed("no answer from 0 to " + std::to_string(kMaxAnswerLeicht) + " grew the bar");
+        }
+        stage = "the won screen";
+        x.refocus(wonBox->window, 200);
+        x.drain();
+        x.tap(XK_Return);
+        x.waitMap("Gewonnen", 5000);
+        sleepMs(o.clipMs);
         f["rss_peak"] = statusMiB(c.pid, "VmHWM");
+        anonPeak.note(anonMiB(c.pid));
+        f["anon_peak"] = anonPeak.peak();
     } catch (const Failed &e) {
         std::fprintf(stderr, "  game (%s): %s\n", stage, e.what());
     }
@@ -693,13 +820,18 @@ struct Row {
 const Row kRows[] = {
     {"start_ms", "start-up to settings window mapped", "ms", Bar::TimesFloor, 2.0, true},
     {"start_cpu", "CPU time until then", "ms", Bar::TimesFloor, 2.0, true},
-    {"rss_settings", "memory, settings window shown", "MiB", Bar::TimesFloor, 1.5, true},
-    {"rss_level1", "memory, level 1 shown", "MiB", Bar::Info, 0, true},
-    {"rss_clip", "memory, 1.avi playing, against the settings window", "MiB", Bar::TimesOwn, 1.8, false,
+    {"rss_settings", "resident memory, settings window shown", "MiB", Bar::TimesFloor, 1.5, true},
+    {"anon_settings", "anonymous memory, settings window shown", "MiB", Bar::Info, 0, true},
+    {"rss_level1", "resident memory, level 1 shown", "MiB", Bar::Info, 0, true},
+    {"anon_level1", "anonymous memory, level 1 shown", "MiB", Bar::Info, 0, true},
+    {"rss_clip", "resident memory, 1.avi playing, against the settings window", "MiB", Bar::TimesOwn, 1.8, false,
      "rss_settings"},
+    {"anon_clip", "anonymous memory, 1.avi playing, against the settings window", "MiB", Bar::Info, 0, false,
+     "anon_settings"},
     {"gl_clip", "OpenGL/LLVM library mapped beyond the floor's, 1.avi playing", "runs", Bar::Under, 0.5, false, nullptr,
      true},
-    {"rss_peak", "peak memory, settings to level 3 through two clips", "MiB", Bar::TimesFloor, 2.3, true},
+    {"rss_peak", "peak resident memory (VmHWM), a whole game to the won screen", "MiB", Bar::Info, 0, true},
+    {"anon_peak", "peak anonymous memory, a whole game to the won screen", "MiB", Bar::TimesFloor, 3.0, true},
     {"idle_settings", "CPU idle 10 s, settings window", "%", Bar::Under, 0.5, true},
     {"idle_level1", "CPU idle 10 s, level 1", "%", Bar::Under, 0.5, true},
     {"cpu_clip", "CPU while 1.avi plays", "%", Bar::Under, 5.0, false},
@@ -738,6 +870,8 @@ std::string floorKey(const std::string &key)
         return "idle_settings";
     if (key == "rss_level1" || key == "rss_peak")
         return "rss_settings";
+    if (key == "anon_level1" || key == "anon_peak")
+        return "anon_settings";
     return key;
 }
 
@@ -780,9 +914,13 @@ bool report(const std::vector<Figures> &game, const std::vector<Figures> &floor,
     std::printf("\nMedian of %d runs each; the floor is a bare Qt Widgets window of the settings\n"
                 "window's size. Its one window stands in for level 1 and the game's peak in the\n"
                 "memory and idle rows; the memory while 1.avi plays is set against the game's\n"
-                "own settings window (that column then holds the game's figure). Start-up runs\n"
-                "from fork() to the MapNotify of the window; CPU is the kernel's run time of\n"
-                "the process's threads (schedstat, ns). \"Richtig\" is the first right\n"
+                "own settings window (that column then holds the game's figure). Anonymous\n"
+                "memory is the Anonymous line of /proc/PID/smaps_rollup: the process's own\n"
+                "data; the rest of the resident figure is mostly shared libraries' clean pages,\n"
+                "which the kernel can drop and read again. Its peak is the highest of readings\n"
+                "every 50 ms from start-up to the won screen (level 3 won on \"Leicht\"). Start-up\n"
+                "runs from fork() to the MapNotify of the window; CPU is the kernel's run time\n"
+                "of the process's threads (schedstat, ns). \"Richtig\" is the first right\n"
                 "answer found by answering 0, 1, 2, ... (a wrong answer keeps the task);\n"
                 "\"Fehler!\" is the median over the wrong answers of a run. Latencies run from\n"
                 "the X test key release to the MapNotify of the box, both on one clock here;\n"
