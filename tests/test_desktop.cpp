@@ -76,7 +76,7 @@ private slots:
         // A window the game shows now takes the keyboard only when the game
         // had it.
         fake::Kit kit;
-        tk::Services services{kit.timers, kit.dialogs, kit.media,   kit.sound,
+        tk::Services services{kit.timers, kit.dialogs, kit.media,      kit.sound,
                               kit.random, kit.process, kit.dispatcher, desktop};
         GameWindow shown(services);
         shown.resize(200, 100);
