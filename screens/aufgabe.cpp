@@ -3,8 +3,11 @@
 #include "components/zahlbox.h"
 #include "screens/texts.h"
 #include "toolkit/convert.h"
+#include "toolkit/form.h"
 #include "toolkit/services.h"
 #include "toolkit/widgets.h"
+
+#include <QShortcut>
 
 void pruefeAntwort(int &key, TZahlbox &box, const tk::Label &los, tk::Dialogs &dialogs,
                    const std::function<void()> &richtig)
@@ -29,6 +32,17 @@ bool passwortRichtig(tk::Dialogs &dialogs, const QString &passwort)
 void verbindeAufgabe(tk::Label &los, TZahlbox &antwort)
 {
     los.setBuddy(&antwort);
+    if (auto *fenster = qobject_cast<tk::Form *>(antwort.window()))
+        fenster->setFocusHome(&antwort);
+}
+
+void passwortKnopf(QAbstractButton &knopf)
+{
+    // Only while the button can be pressed: shown and enabled in the
+    // active window.
+    auto *kuerzel = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_P), &knopf);
+    QObject::connect(kuerzel, &QShortcut::activated, &knopf, &QAbstractButton::click);
+    knopf.setAccessibleDescription(QStringLiteral("Tastenkürzel: Alt+P"));
 }
 
 void stelleAufgabe(tk::Label &los, TZahlbox &antwort, const QString &text, int ergebnis)

@@ -5,6 +5,7 @@
 #include <QString>
 #include <functional>
 
+class QAbstractButton;
 class TZahlbox;
 namespace tk {
 class Dialogs;
@@ -26,8 +27,14 @@ void pruefeAntwort(int &key, TZahlbox &box, const tk::Label &los, tk::Dialogs &d
 bool passwortRichtig(tk::Dialogs &dialogs, const QString &passwort);
 
 // Makes the task label the answer box's label for screen readers: the box is
-// "labelled by" it.
+// "labelled by" it. The answer box is its window's focus home: the keyboard
+// goes back to it whenever a box closes.
 void verbindeAufgabe(tk::Label &los, TZahlbox &antwort);
+
+// The "Passwort" button of levels 1 and 2: Alt+P presses it from anywhere in
+// its window, so a player on the keyboard need not leave the answer box. The
+// caption stays as it is; screen readers read the key in its description.
+void passwortKnopf(QAbstractButton &knopf);
 
 // Sets a task: its text into the task label and into the answer box's
 // accessible description, so that moving into the box reads the task, and

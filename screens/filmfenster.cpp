@@ -22,6 +22,12 @@ FilmFenster::FilmFenster(tk::Services &services, Forms &forms, const QString &ca
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFont(tk::sansFont());
     tk::setGround(this, kDunkelgrau);
+    // The window itself holds the keyboard, not its eject button: a child
+    // who has just typed the password presses Enter or Space once more out
+    // of habit, and that must not close the clip before the next password
+    // has been read. Tab reaches the button; Escape is a deliberate key.
+    setFocusPolicy(Qt::ClickFocus);
+    setFocus();
     resize(tk::clientOfOuter(outer.width(), outer.height(), true));
     // move() places the outer frame, so centre the designed outer size.
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {

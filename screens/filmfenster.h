@@ -15,7 +15,8 @@ class SpeedButton;
 // A clip window: resizable, with only a close box, on dark grey with the
 // window font, the client area of the designed tool window, centred on the
 // screen. It plays one clip into a rectangle of itself; its eject button
-// closes it, and Escape presses that button.
+// closes it, and Escape presses that button. It shows with the keyboard on
+// the window itself: Enter and Space do nothing until Tab reaches the button.
 class FilmFenster : public tk::Form {
     Q_OBJECT
 public:
@@ -27,8 +28,9 @@ public:
 protected:
     FilmFenster(tk::Services &services, Forms &forms, const QString &caption, QSize outer);
 
-    // Makes the eject button: the red glyph centred, no text, reached by Tab,
-    // Space, Enter and Escape. name is what screen readers announce.
+    // Makes the eject button: the red glyph centred, no text, pressed by a
+    // click and by Escape, and by Space or Enter once Tab has reached it.
+    // name is what screen readers announce.
     void auswurfKnopf(const QRect &place, const QString &name);
 
     // Opens the clip and plays it scaled into the rectangle of this window. A

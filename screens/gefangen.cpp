@@ -113,6 +113,7 @@ TForm4::TForm4(tk::Services &services, Forms &forms)
     BitBtn1->setAutoDefault(false);
     tk::pressOnEnter(BitBtn1);
     onClick(BitBtn1, [this] { BitBtn1Click(); });
+    passwortKnopf(*BitBtn1);
 
     setTabOrder(Los2, BitBtn1);
     Los2->setFocus();

@@ -79,6 +79,7 @@ TForm2::TForm2(tk::Services &services, Forms &forms)
     SpeedButton2->setGeometry(kOrtPasswort);
     tk::setTextColour(SpeedButton2, kGruen);
     onClick(SpeedButton2, [this] { SpeedButton2Click(); });
+    passwortKnopf(*SpeedButton2);
 
     Los2 = new TZahlbox(this);
     Los2->setGeometry(kOrtLos2);

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What a screen reader gets of each window (names, descriptions, relations,
 // values), and playing with the keyboard alone: Tab stops, Enter and Space on
-// the password buttons, Escape on the clip windows, the focus ring.
+// the password buttons, Escape on the clip windows, where the keyboard goes
+// after a box and when a clip shows, the focus ring.
 
 #include "components/zahlbox.h"
 #include "screens/film.h"
@@ -10,6 +11,7 @@
 #include "screens/film4.h"
 #include "screens/gefangen.h"
 #include "screens/schatz.h"
+#include "screens/texts.h"
 #include "screens/velk.h"
 #include "screens/velkh.h"
 #include "tests/support/fixture.h"
@@ -43,6 +45,33 @@ Level level(Fixture &f, int n)
     const Level l = levelOf(w, n);
     l.form->Show();
     return l;
+}
+
+// A clip window and its eject button: 3, 5, 7 or 8 for Form3 to Form8.
+std::pair<tk::Form *, QAbstractButton *> clip(const Forms &w, int screen)
+{
+    switch (screen) {
+    case 3:
+        return {w.Form3, w.Form3->SpeedButton1};
+    case 5:
+        return {w.Form5, w.Form5->SpeedButton1};
+    case 7:
+        return {w.Form7, w.Form7->SpeedButton1};
+    default:
+        return {w.Form8, w.Form8->SpeedButton1};
+    }
+}
+
+// Enter held down where the keyboard is: the key's repeats, then its release.
+void holdEnter(QWidget *window)
+{
+    QWidget *target = window->focusWidget() ? window->focusWidget() : window;
+    for (int i = 0; i < 3; ++i)
+        for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent repeat(type, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), true);
+            QCoreApplication::sendEvent(target, &repeat);
+        }
+    QTest::keyRelease(target, Qt::Key_Return);
 }
 
 // WCAG's contrast ratio of two colours, from 1 to 21.
@@ -273,26 +302,7 @@ private slots:
         Fixture f;
         const Forms &w = f.forms();
         w.Form1->Hide();
-        tk::Form *form = nullptr;
-        QAbstractButton *eject = nullptr;
-        switch (screen) {
-        case 3:
-            form = w.Form3;
-            eject = w.Form3->SpeedButton1;
-            break;
-        case 5:
-            form = w.Form5;
-            eject = w.Form5->SpeedButton1;
-            break;
-        case 7:
-            form = w.Form7;
-            eject = w.Form7->SpeedButton1;
-            break;
-        default:
-            form = w.Form8;
-            eject = w.Form8->SpeedButton1;
-            break;
-        }
+        const auto [form, eject] = clip(w, screen);
         form->Show();
         QVERIFY(form->isVisible());
         try {
@@ -304,6 +314,162 @@ private slots:
         QCOMPARE(f.visible(), after);
         QCOMPARE(f.process.ended, ended);
         QCOMPARE(f.media.log.filter("stop").size(), 1);
+    }
+
+    // Escape is the clip windows' key; elsewhere it does nothing, whichever
+    // control has the keyboard.
+    void escapeWithoutAnEjectButtonDoesNothing_data()
+    {
+        QTest::addColumn<int>("screen");
+        QTest::addColumn<int>("tabs");
+        QTest::newRow("level 1, Passwort focused") << 2 << 1;
+        QTest::newRow("level 2, Passwort focused") << 4 << 1;
+        QTest::newRow("level 3, a bar focused") << 6 << 1;
+        QTest::newRow("settings (Escape is its Abbrechen)") << 1 << 0;
+    }
+    void escapeWithoutAnEjectButtonDoesNothing()
+    {
+        QFETCH(int, screen);
+        QFETCH(int, tabs);
+        Fixture f;
+        tk::Form *form = f.game.windows()[screen - 1];
+        if (screen != 1)
+            level(f, screen / 2);
+        const QStringList before = f.visible();
+        for (int i = 0; i < tabs; ++i)
+            Fixture::press(form, Qt::Key_Tab);
+        QVERIFY(form->focusWidget() != nullptr);
+        Fixture::press(form, Qt::Key_Escape);
+        QCOMPARE(f.visible(), before);
+        QVERIFY(f.dialogs.shown.empty());
+        QCOMPARE(f.process.terminated, screen == 1);
+        QVERIFY(!f.process.ended);
+    }
+
+    // A clip window shows with the keyboard on the window itself: Enter and
+    // Space, pressed out of habit, do nothing; Tab reaches the eject button,
+    // and then they press it.
+    void clipWindowShowsWithNothingFocused_data()
+    {
+        QTest::addColumn<int>("screen");
+        QTest::addColumn<int>("key"); // presses the eject button once Tab reached it
+        QTest::newRow("first next-level") << 3 << int(Qt::Key_Return);
+        QTest::newRow("second next-level") << 5 << int(Qt::Key_Space);
+        QTest::newRow("won") << 7 << int(Qt::Key_Enter);
+        QTest::newRow("lost") << 8 << int(Qt::Key_Space);
+    }
+    void clipWindowShowsWithNothingFocused()
+    {
+        QFETCH(int, screen);
+        QFETCH(int, key);
+        Fixture f;
+        f.forms().Form1->Hide();
+        const auto [form, eject] = clip(f.forms(), screen);
+        form->Show();
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        QCOMPARE(form->focusWidget(), form);
+        QVERIFY(!form->focusRing()->isVisible());
+        for (int i = 0; i < 3; ++i)
+            for (Qt::Key k : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space})
+                Fixture::press(form, k);
+        QVERIFY(form->isVisible());
+        QVERIFY(f.media.log.filter("stop").isEmpty());
+
+        Fixture::press(form, Qt::Key_Tab);
+        QCOMPARE(form->focusWidget(), eject);
+        Fixture::press(form, Qt::Key(key));
+        QCOMPARE(f.media.log.filter("stop").size(), 1);
+        QCOMPARE(f.process.ended, screen == 7);
+        QVERIFY(!form->isVisible() || f.process.ended);
+    }
+
+    // The Enter that gave the password (its press closed the box) is still
+    // held, and released, when the clip comes up; then the child presses
+    // Enter and Space again: the clip stays until Escape.
+    void enterThatGaveThePasswordLeavesTheClipOpen_data()
+    {
+        QTest::addColumn<int>("n");
+        QTest::newRow("level 1") << 1;
+        QTest::newRow("level 2") << 2;
+    }
+    void enterThatGaveThePasswordLeavesTheClipOpen()
+    {
+        QFETCH(int, n);
+        Fixture f;
+        const Level l = level(f, n);
+        tk::Form *film = n == 1 ? static_cast<tk::Form *>(f.forms().Form3) : f.forms().Form5;
+        QVERIFY(QTest::qWaitForWindowActive(l.form));
+        f.dialogs.answerInput(passwordAfter(n));
+        Fixture::press(l.form, Qt::Key_Tab);
+        QTest::keyPress(l.password, Qt::Key_Return);
+        f.advance(200);
+        QVERIFY(film->isVisible());
+        QVERIFY(QTest::qWaitForWindowActive(film));
+        holdEnter(film);
+        for (int i = 0; i < 3; ++i) {
+            Fixture::press(film, Qt::Key_Return);
+            Fixture::press(film, Qt::Key_Space);
+        }
+        tk::Form *next = levelOf(f.forms(), n + 1).form;
+        QVERIFY(film->isVisible());
+        QVERIFY(!next->isVisible());
+        QVERIFY(f.media.log.filter("stop").isEmpty());
+        Fixture::press(film, Qt::Key_Escape);
+        QVERIFY(!film->isVisible());
+        QVERIFY(next->isVisible());
+    }
+
+    // The answer box is the home of the keyboard: after the password box,
+    // however it was opened and closed, typing goes on there. An Enter held
+    // over the closing box repeats into the answer box and is released there:
+    // that is no answer, so the half-typed one is not checked.
+    void answerBoxIsTheHomeOfTheFocus_data()
+    {
+        QTest::addColumn<int>("n");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("given");
+        QTest::newRow("level 1, Tab Space, cancelled") << 1 << "Tab Space"
+                                                       << "";
+        QTest::newRow("level 1, Tab Enter, wrong") << 1 << "Tab Enter"
+                                                   << "rote laterne";
+        QTest::newRow("level 1, Alt+P, cancelled") << 1 << "Alt+P"
+                                                   << "";
+        QTest::newRow("level 2, Tab Enter, cancelled") << 2 << "Tab Enter"
+                                                       << "";
+        QTest::newRow("level 2, Alt+P, wrong") << 2 << "Alt+P"
+                                               << "Kerzen";
+    }
+    void answerBoxIsTheHomeOfTheFocus()
+    {
+        QFETCH(int, n);
+        QFETCH(QString, how);
+        QFETCH(QString, given);
+        Fixture f;
+        const Level l = level(f, n);
+        QVERIFY(QTest::qWaitForWindowActive(l.form));
+        QCOMPARE(l.password->text(), QStringLiteral("Passwort"));
+        QCOMPARE(iface(l.password)->text(QAccessible::Description), QStringLiteral("Tastenkürzel: Alt+P"));
+        const QString halb = QString::number(l.task->tag() + 1);
+        QTest::keyClicks(l.form->focusWidget(), halb);
+        f.dialogs.answerInput(given);
+        if (how == "Alt+P") {
+            Fixture::press(l.form, Qt::Key_P, Qt::AltModifier);
+        } else {
+            Fixture::press(l.form, Qt::Key_Tab);
+            QCOMPARE(l.form->focusWidget(), l.password);
+            Fixture::press(l.form, how == "Tab Space" ? Qt::Key_Space : Qt::Key_Return);
+        }
+        QCOMPARE(f.dialogs.texts(), QStringList{kPasswortFrage});
+        QCOMPARE(l.form->focusWidget(), l.box);
+        holdEnter(l.form);
+        QCOMPARE(f.dialogs.shown.size(), size_t(1));
+        QCOMPARE(l.box->text(), halb);
+
+        Fixture::press(l.form, Qt::Key_Backspace);
+        QTest::keyClicks(l.form->focusWidget(), QString::number(l.task->tag()));
+        Fixture::press(l.form, Qt::Key_Return);
+        QCOMPARE(f.dialogs.texts(), (QStringList{kPasswortFrage, QStringLiteral("Richtig")}));
+        QCOMPARE(l.form->focusWidget(), l.box);
     }
 
     void focusRingStandsOut_data()
@@ -321,9 +487,14 @@ private slots:
             f.forms().Form1->Hide();
         form->Show();
         QVERIFY(QTest::qWaitForWindowActive(form));
-        QWidget *focused = form->focusWidget();
-        QVERIFY(focused);
         tk::FocusRing *ring = form->focusRing();
+        // A clip window holds the keyboard itself, without a ring, until Tab.
+        if (form->focusWidget() == form) {
+            QVERIFY(!ring->isVisible());
+            Fixture::press(form, Qt::Key_Tab);
+        }
+        QWidget *focused = form->focusWidget();
+        QVERIFY(focused && focused != form);
         QCOMPARE(ring->target(), focused);
         QVERIFY(ring->isVisible());
 

@@ -84,8 +84,9 @@ bool typed(const QString &text)
 }
 
 // Answers every modal box from the keyboard: Enter on a message box, the
-// next queued password typed and Enter on a password box. It waits until
-// the box has the focus, as keys go nowhere else.
+// next queued password typed and Enter on a password box, or Escape there
+// for a null one. It waits until the box has the focus, as keys go nowhere
+// else.
 class KeyWatcher : public QObject {
 public:
     KeyWatcher()
@@ -107,7 +108,12 @@ private:
             texts << box->text();
         } else if (auto *input = qobject_cast<QInputDialog *>(modal)) {
             texts << input->windowTitle();
-            typed(passwords.isEmpty() ? QString() : passwords.takeFirst());
+            const QString next = passwords.isEmpty() ? QString() : passwords.takeFirst();
+            if (next.isNull()) {
+                key(Qt::Key_Escape);
+                return;
+            }
+            typed(next);
         }
         key(Qt::Key_Return);
     }
@@ -175,7 +181,7 @@ private slots:
         RealGame g;
         const Forms &w = g.game.forms();
         KeyWatcher watcher;
-        watcher.passwords = {kPasswortLevel2, kPasswortLevel3};
+        watcher.passwords = {QString(), kPasswortLevel2, QString(), kPasswortLevel3};
         auto active = [](QWidget *window) { return QApplication::activeWindow() == window; };
 
         // Settings: Tab to the checked difficulty, arrow to "Leicht", Enter.
@@ -188,7 +194,13 @@ private slots:
         QVERIFY(w.Form1->RB1->isChecked());
         QVERIFY(key(Qt::Key_Return));
 
-        // Level 1: two answers typed, then Tab to "Passwort" and Space.
+        // Level 1: Tab to "Passwort", Space, and Escape on the password box:
+        // the keyboard is back in the answer box. Two answers typed, then
+        // Tab to "Passwort" and Space.
+        QTRY_VERIFY_WITH_TIMEOUT(active(w.Form2) && QApplication::focusWidget() == w.Form2->Los2, 5000);
+        QVERIFY(key(Qt::Key_Tab));
+        QCOMPARE(QApplication::focusWidget(), w.Form2->SpeedButton2);
+        QVERIFY(key(Qt::Key_Space));
         QTRY_VERIFY_WITH_TIMEOUT(active(w.Form2) && QApplication::focusWidget() == w.Form2->Los2, 5000);
         for (int i = 0; i < 2; ++i) {
             QVERIFY(typed(QString::number(w.Form2->Los->tag())));
@@ -205,14 +217,23 @@ private slots:
         QVERIFY(key(Qt::Key_Escape));
         QVERIFY(!w.Form3->isVisible());
 
-        // Level 2: Tab to "Passwort" and Enter.
+        // Level 2: Alt+P and Escape, then Tab to "Passwort" and Enter.
+        QTRY_VERIFY_WITH_TIMEOUT(active(w.Form4) && QApplication::focusWidget() == w.Form4->Los2, 5000);
+        QVERIFY(key(Qt::Key_P, Qt::AltModifier));
+        QCOMPARE(watcher.texts.count("Passwort"), 3);
         QTRY_VERIFY_WITH_TIMEOUT(active(w.Form4) && QApplication::focusWidget() == w.Form4->Los2, 5000);
         QVERIFY(key(Qt::Key_Tab));
         QCOMPARE(QApplication::focusWidget(), w.Form4->BitBtn1);
         QVERIFY(key(Qt::Key_Return));
 
-        // The second clip: Enter on its focused eject button.
+        // The second clip: Enter and Space do nothing until Tab has reached
+        // the eject button; then Enter presses it.
         QTRY_VERIFY_WITH_TIMEOUT(active(w.Form5) && !w.Form4->isVisible(), 5000);
+        QCOMPARE(QApplication::focusWidget(), w.Form5);
+        QVERIFY(key(Qt::Key_Return));
+        QVERIFY(key(Qt::Key_Space));
+        QVERIFY(w.Form5->isVisible());
+        QVERIFY(key(Qt::Key_Tab));
         QCOMPARE(QApplication::focusWidget(), w.Form5->SpeedButton1);
         QVERIFY(key(Qt::Key_Return));
 
@@ -225,7 +246,7 @@ private slots:
         }
         QTRY_VERIFY_WITH_TIMEOUT(active(w.Form7), 5000);
         QCOMPARE(watcher.texts.count("Richtig"), 39);
-        QCOMPARE(watcher.texts.count("Passwort"), 2);
+        QCOMPARE(watcher.texts.count("Passwort"), 4);
         QCOMPARE(watcher.texts.count("Gewonnen"), 1);
         QVERIFY(!watcher.texts.contains("Fehler!"));
         QVERIFY(!watcher.texts.contains("Verloren"));

@@ -10,7 +10,9 @@
 #include "toolkit/timer.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -214,6 +216,68 @@ private slots:
         dialogs.message(QStringLiteral("Fehler!"));
         QVERIFY(minimised);
         QVERIFY(back);
+    }
+
+    void restoredBoxTakesTheKeyboard()
+    {
+        // Minimising moves the keyboard away from the box; once back, the box
+        // has it again, or Enter would go nowhere while the level waits.
+        tk::QtDialogs dialogs;
+        bool active = false;
+        QTimer::singleShot(0, [&] {
+            QWidget *box = QApplication::activeModalWidget();
+            // The keyboard goes to a window the box does not block, as the
+            // window manager moves it away from a window it minimises.
+            auto *elsewhere = new QWidget(box, Qt::Window);
+            elsewhere->show();
+            elsewhere->activateWindow();
+            if (!QTest::qWaitForWindowActive(elsewhere)) {
+                box->close();
+                return;
+            }
+            box->setWindowState(Qt::WindowMinimized);
+            QTimer::singleShot(0, [&, box] {
+                active = QTest::qWaitFor([box] { return QApplication::activeWindow() == box; }, 2000);
+                box->close();
+            });
+        });
+        dialogs.message(QStringLiteral("Fehler!"));
+        QVERIFY(active);
+    }
+
+    // Whatever control a box was opened from, the keyboard is back in the
+    // window's focus home when the box closes, and the window is active.
+    void closedBoxGivesTheKeyboardHome_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("message box") << 0;
+        QTest::newRow("error box") << 1;
+        QTest::newRow("password box") << 2;
+    }
+    void closedBoxGivesTheKeyboardHome()
+    {
+        QFETCH(int, kind);
+        Services s;
+        QStringList log;
+        Window w(s.services, log);
+        auto *home = new QLineEdit(&w);
+        auto *button = new QPushButton(QStringLiteral("Passwort"), &w);
+        button->move(0, 40);
+        w.setFocusHome(home);
+        w.Show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        button->setFocus();
+        QCOMPARE(QApplication::focusWidget(), button);
+        tk::QtDialogs dialogs;
+        whileBoxOpen([](QWidget *) {});
+        if (kind == 0)
+            dialogs.message(QStringLiteral("Richtig"));
+        else if (kind == 1)
+            dialogs.error(QStringLiteral("kaputt."));
+        else
+            dialogs.input(QStringLiteral("Passwort"), QStringLiteral("Bitte nennen Sie das Passwort:"), QString());
+        QTRY_COMPARE(QApplication::activeWindow(), &w);
+        QTRY_COMPARE(QApplication::focusWidget(), home);
     }
 
     void failingShowStillShowsAfterTheErrorBox()

@@ -202,8 +202,9 @@ private slots:
     // Enter checks the answer only when its press and its release both
     // reach the box: a box dismissed with Enter leaves only the release
     // here, and a press before the focus went elsewhere (to a box opened by
-    // the answer check) is forgotten.
-    //   p press, r release, f focus away and back
+    // the answer check) is forgotten. A key held down since before the box
+    // had the focus repeats here; its repeats are no press of its own.
+    //   p press, r release, f focus away and back, a a repeat of a held key
     void enterPairing_data()
     {
         QTest::addColumn<QString>("keys");
@@ -213,6 +214,8 @@ private slots:
         QTest::newRow("second release") << "rprr" << 1;
         QTest::newRow("focus lost between press and release") << "pfr" << 0;
         QTest::newRow("pressed again after the focus came back") << "pfpr" << 1;
+        QTest::newRow("held from elsewhere: repeats, then release") << "aar" << 0;
+        QTest::newRow("held here: press, repeats, release") << "paar" << 1;
     }
     void enterPairing()
     {
@@ -237,6 +240,11 @@ private slots:
                 QTest::keyPress(box, Qt::Key_Return);
             } else if (step == u'r') {
                 QTest::keyRelease(box, Qt::Key_Return);
+            } else if (step == u'a') {
+                for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+                    QKeyEvent repeat(type, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), true);
+                    QCoreApplication::sendEvent(box, &repeat);
+                }
             } else {
                 other->setFocus();
                 QVERIFY(other->hasFocus());

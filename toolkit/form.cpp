@@ -5,6 +5,7 @@
 #include "toolkit/qt_platform.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 
@@ -82,6 +83,21 @@ void Form::closeEvent(QCloseEvent *event)
     // The close box and Alt+F4 take the same path as a close by the program.
     event->ignore();
     Close();
+}
+
+BoxScope::BoxScope() : window_(QApplication::activeWindow()) {}
+
+BoxScope::~BoxScope()
+{
+    // The focus first: a window that is not active yet takes it when the
+    // activation arrives.
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        const auto *form = qobject_cast<Form *>(top);
+        if (form && form->isVisible() && form->focusHome())
+            form->focusHome()->setFocus(Qt::OtherFocusReason);
+    }
+    if (window_ && window_->isVisible())
+        window_->activateWindow();
 }
 
 } // namespace tk

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 #include "toolkit/services.h"
+#include <QPointer>
 #include <QWidget>
 
 class QAbstractButton;
@@ -31,8 +32,11 @@ public:
     void setMainWindow(bool on) { mainWindow_ = on; }
     bool isMainWindow() const { return mainWindow_; }
 
-    // Escape presses this button.
+    // Escape presses this button; without one Escape does nothing.
     void setEscapeButton(QAbstractButton *button) { escapeButton_ = button; }
+    // Where the keyboard goes back to when a box closes (see BoxScope).
+    void setFocusHome(QWidget *home) { focusHome_ = home; }
+    QWidget *focusHome() const { return focusHome_; }
     FocusRing *focusRing() const { return focusRing_; }
 
 protected:
@@ -51,8 +55,25 @@ private:
     Services &services_;
     FocusRing *focusRing_;
     QAbstractButton *escapeButton_ = nullptr;
+    QWidget *focusHome_ = nullptr;
     bool mainWindow_ = false;
     bool showing_ = false;
+};
+
+// Lives while a modal box is open; every box runs inside one. The box takes
+// the keyboard. When it closes, the window that was active before is active
+// again, and every shown game window with a focus home has its focus there:
+// whichever control a box was opened from, what the player types next goes
+// into the answer box.
+class BoxScope {
+public:
+    BoxScope();
+    ~BoxScope();
+    BoxScope(const BoxScope &) = delete;
+    BoxScope &operator=(const BoxScope &) = delete;
+
+private:
+    QPointer<QWidget> window_;
 };
 
 } // namespace tk

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "toolkit/qt_platform.h"
+#include "toolkit/form.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -8,7 +9,6 @@
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QMessageBox>
-#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTime>
@@ -39,24 +39,6 @@ private:
     QTimer timer_;
 };
 
-// While a box is open the window that was active before waits for it; when
-// the box closes that window is active again, so the keyboard goes on where
-// it was, whatever the window system picks next.
-class GivesBackActivation {
-public:
-    GivesBackActivation() : window_(QApplication::activeWindow()) {}
-    ~GivesBackActivation()
-    {
-        if (window_ && window_->isVisible())
-            window_->activateWindow();
-    }
-    GivesBackActivation(const GivesBackActivation &) = delete;
-    GivesBackActivation &operator=(const GivesBackActivation &) = delete;
-
-private:
-    QPointer<QWidget> window_;
-};
-
 // Keeps a box on the screen: a box minimised through the window manager
 // comes back at once. While a box is open the game's windows take no input,
 // so a minimised box would leave its level looking frozen.
@@ -81,7 +63,7 @@ protected:
 
 int runModal(QDialog &box)
 {
-    const GivesBackActivation back;
+    const BoxScope scope;
     box.setWindowModality(Qt::ApplicationModal);
     new StayOnScreen(&box);
     return box.exec();

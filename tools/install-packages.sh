@@ -6,7 +6,7 @@ set -eu
 
 packages="cmake g++ make pkg-config qt6-base-dev qt6-multimedia-dev \
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev \
-  fonts-dejavu-core fonts-liberation2 qt6-translations-l10n xauth desktop-file-utils appstream dpkg-dev lintian $*"
+  fonts-dejavu-core fonts-liberation2 qt6-translations-l10n xauth xvfb desktop-file-utils appstream dpkg-dev lintian $*"
 missing=""
 for p in $packages; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/support/fakes.h"
+#include "toolkit/form.h"
 
 #include <QWidget>
 
@@ -78,6 +79,8 @@ void Timers::advance(qint64 ms)
 
 QString Dialogs::run(const Box &box)
 {
+    // Boxes give the keyboard back as the real ones do.
+    const tk::BoxScope scope;
     shown.push_back(box);
     QString result = box.defaultText;
     if (!script_.empty()) {
