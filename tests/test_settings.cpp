@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QTest>
+#include <QtMath>
 
 class TestSettings : public QObject {
     Q_OBJECT
@@ -155,6 +156,44 @@ private slots:
             QVERIFY2(needed <= button->width(), qPrintable(button->text()));
             QVERIFY(button->geometry().bottom() + 4 < s->height());
         }
+    }
+
+    void difficultyLabelKeepsItsMargin()
+    {
+        // The label's drawn text, read from the window's pixels at the scale
+        // factor CTest runs with (1, 1.5, 2): its left edge keeps the layout's
+        // margin of 8 from the frame, and its right edge stays clear of the
+        // first radio button's drawing.
+        Fixture f;
+        TForm1 *s = f.forms().Form1;
+        const qreal ratio = s->devicePixelRatioF();
+        const QRect band(0, qFloor(s->Label3->y() * ratio), qCeil(s->width() * ratio), qCeil(s->RB1->height() * ratio));
+        const auto grab = [s] { return s->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+        // The device columns of the band where a control's drawing shows.
+        const auto drawnColumns = [&](QWidget *control) {
+            const QImage with = grab();
+            control->hide();
+            const QImage without = grab();
+            control->show();
+            QList<int> columns;
+            for (int x = band.left(); x <= band.right(); ++x)
+                for (int y = band.top(); y <= band.bottom(); ++y)
+                    if (with.pixel(x, y) != without.pixel(x, y)) {
+                        columns << x;
+                        break;
+                    }
+            return columns;
+        };
+        const QList<int> label = drawnColumns(s->Label3);
+        const QList<int> leicht = drawnColumns(s->RB1);
+        QVERIFY(!label.isEmpty() && !leicht.isEmpty());
+        const qreal left = label.first() / ratio;
+        const qreal right = (label.last() + 1) / ratio;
+        QVERIFY2(left >= 7 && left <= 10, qPrintable(QString::number(left)));
+        QVERIFY2(right + 2 <= leicht.first() / ratio,
+                 qPrintable(QStringLiteral("%1 %2").arg(right).arg(leicht.first() / ratio)));
+        // The whole text is drawn, not cut or elided.
+        QVERIFY(right - left >= 0.9 * s->Label3->fontMetrics().horizontalAdvance(s->Label3->text()));
     }
 };
 
