@@ -9,6 +9,7 @@
 #include "toolkit/widgets.h"
 
 #include <QApplication>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -155,6 +156,35 @@ private slots:
                 = button->iconSize().width() + 4 + button->fontMetrics().horizontalAdvance(button->text()) + 8;
             QVERIFY2(needed <= button->width(), qPrintable(button->text()));
             QVERIFY(button->geometry().bottom() + 4 < s->height());
+        }
+    }
+
+    void ghostIsDrawnAtTheScreensDensity()
+    {
+        // At the scale factor CTest runs with, the ghost on the window is its
+        // drawing for the screen's density: at 1 the picture itself, above 1
+        // its drawing at twice the size, which differs from the picture's
+        // pixels scaled up.
+        Fixture f;
+        TForm1 *s = f.forms().Form1;
+        const qreal ratio = s->devicePixelRatioF();
+        const QString ghost = QStringLiteral(":/assets/ghost.png");
+        const QImage shown = s->grab(s->Image1->geometry()).toImage().convertToFormat(QImage::Format_RGB32);
+        // A picture as the window draws it there: on the window's ground.
+        const auto drawn = [&](const QPixmap &picture) {
+            QImage image(shown.size(), QImage::Format_RGB32);
+            image.setDevicePixelRatio(ratio);
+            image.fill(s->palette().color(QPalette::Window));
+            QPainter painter(&image);
+            painter.drawPixmap(0, 0, picture);
+            return image;
+        };
+        const QImage fromOne = drawn(tk::loadPicture(ghost, true));
+        if (ratio == 1) {
+            QCOMPARE(shown, fromOne);
+        } else {
+            QCOMPARE(shown, drawn(tk::loadPicture(ghost, true, 2)));
+            QVERIFY(shown != fromOne);
         }
     }
 
