@@ -9,7 +9,11 @@
 #   assets/src/race.svg     -> assets/race.png      468 x 352  (level 3, Image1)
 #   assets/icon.svg         -> assets/icon.xpm       32 x 32   (window and program icon, 16 colours)
 #
-# eject.xpm, ok.xpm and cancel.xpm are hand-written pixel grids; this script only checks them.
+# Every picture, the icon and each glyph is drawn once more at twice its size, NAME@2x.png, which
+# the game draws from on screens of twice the pixel density (or 1.5 times): the same scene, drawn
+# with the finer pixels instead of doubling the coarse ones. The glyphs' hand-written grids
+# (eject.xpm, ok.xpm, cancel.xpm) are only checked here; their 2x drawings are made below from
+# the shapes the grids show.
 #
 # Needs (Debian 12): librsvg2-bin (rsvg-convert), imagemagick, python3.
 # Usage: sh assets/make-pictures.sh   (from anywhere; writes next to this script)
@@ -24,7 +28,8 @@ cd "$(dirname "$0")"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-# render NAME WIDTH HEIGHT COLOUR... : src/NAME.svg -> NAME.png on exactly these colours
+# render NAME WIDTH HEIGHT COLOUR... : src/NAME.svg -> NAME.png and, at twice the size,
+# NAME@2x.png, both on exactly these colours
 render() {
   name=$1 w=$2 h=$3
   shift 3
@@ -32,10 +37,14 @@ render() {
   for c in "$@"; do palette="$palette xc:$c"; done
   # shellcheck disable=SC2086  # the palette is a list of arguments
   convert $palette +append "$tmp/$name-palette.png"
-  rsvg-convert --width "$w" --height "$h" --background-color=white \
-    -o "$tmp/$name.png" "src/$name.svg"
-  convert "$tmp/$name.png" -alpha off +dither -remap "$tmp/$name-palette.png" -strip \
-    -define png:color-type=2 -define png:bit-depth=8 "PNG24:$name.png"
+  for scale in 1 2; do
+    out=$name.png
+    [ "$scale" = 1 ] || out=$name@${scale}x.png
+    rsvg-convert --width $((w * scale)) --height $((h * scale)) --background-color=white \
+      -o "$tmp/$out" "src/$name.svg"
+    convert "$tmp/$out" -alpha off +dither -remap "$tmp/$name-palette.png" -strip \
+      -define png:color-type=2 -define png:bit-depth=8 "PNG24:$out"
+  done
 }
 
 render castle 329 279 '#FFFFFF' '#804000' '#000000' '#008000'
@@ -52,6 +61,9 @@ render_icon() {
     xc:'#0000FF' xc:'#FF00FF' xc:'#00FFFF' xc:'#FFFFFF' +append "$tmp/vga.png"
   rsvg-convert --width 32 --height 32 -o "$tmp/icon.png" icon.svg
   convert "$tmp/icon.png" -alpha off +dither -remap "$tmp/vga.png" -depth 8 "ppm:$tmp/icon.ppm"
+  rsvg-convert --width 64 --height 64 -o "$tmp/icon@2x.png" icon.svg
+  convert "$tmp/icon@2x.png" -alpha off +dither -remap "$tmp/vga.png" -strip \
+    -define png:color-type=2 -define png:bit-depth=8 "PNG24:icon@2x.png"
   python3 - "$tmp/icon.ppm" icon.xpm <<'EOF'
 import sys
 data = open(sys.argv[1], 'rb').read()
@@ -70,6 +82,7 @@ for y in range(h):
         row += colours[rgb]
     rows.append(row)
 lines = ['/* XPM */',
+         '/* SPDX-License-Identifier: GPL-3.0-or-later */',
          '/* Die Velk! window and program icon, 32 x 32, 16-colour palette;'
          ' made from icon.svg by make-pictures.sh */',
          'static const char *const icon_xpm[] = {', f'"{w} {h} {len(colours)} 1",']
@@ -80,6 +93,56 @@ open(sys.argv[2], 'w').write('\n'.join(lines) + '\n};\n')
 EOF
 }
 render_icon
+
+# The glyphs at twice their size, drawn from their shapes on a 2x grid: the eject's triangle
+# over its bar, the tick and the cross as strokes of a round pen. Each grid goes out as XPM
+# (None is see-through) and becomes a PNG; the eject keeps its white ground, which the game
+# makes see-through as it does the 1x grid's.
+python3 - "$tmp" <<'EOF'
+import math, sys
+tmp = sys.argv[1]
+
+def stroked(w, h, strokes, pen, box):
+    # Pixel (x, y) of the 2x grid is inked where its centre, in 1x units, lies within pen of a
+    # stroke and inside box (left, top, right, bottom), which cuts the strokes' ends flat.
+    def near(px, py, ax, ay, bx, by):
+        dx, dy = bx - ax, by - ay
+        t = max(0.0, min(1.0, ((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy)))
+        return math.hypot(px - ax - t * dx, py - ay - t * dy) <= pen
+    left, top, right, bottom = box
+    rows = []
+    for y in range(2 * h):
+        py = (y + 0.5) / 2
+        rows.append(''.join(
+            'x' if left <= (x + 0.5) / 2 < right and top <= py < bottom
+            and any(near((x + 0.5) / 2, py, *s) for s in strokes) else '.'
+            for x in range(2 * w)))
+    return rows
+
+def eject():
+    # Apex over x 28..29 on row 4, widening by one pixel each side per row to the 34 pixels of
+    # the base (x 12..45) on rows 20 and 21; the bar on rows 24..29.
+    return [''.join('x' if (4 <= y <= 21 and abs(x + 0.5 - 29) <= min(2 * (y - 3), 34) / 2)
+                    or (24 <= y <= 29 and 12 <= x <= 45) else '.' for x in range(56))
+            for y in range(36)]
+
+glyphs = (
+    ('eject', eject(), '#FFFFFF', '#FF0000'),
+    ('ok', stroked(18, 18, [(2.6, 7.6, 7.0, 14.2), (7.0, 14.2, 15.6, 2.4)], 1.4, (2, 3, 16, 15)),
+     'None', '#008000'),
+    ('cancel', stroked(18, 18, [(3.0, 2.0, 15.0, 16.0), (15.0, 2.0, 3.0, 16.0)], 1.6, (3, 3, 15, 15)),
+     'None', '#FF0000'),
+)
+for name, rows, ground, ink in glyphs:
+    with open(f'{tmp}/{name}@2x.xpm', 'w') as f:
+        f.write('/* XPM */\nstatic const char *const g[] = {\n')
+        f.write(f'"{len(rows[0])} {len(rows)} 2 1",\n". c {ground}",\n"x c {ink}",\n')
+        f.write(',\n'.join(f'"{r}"' for r in rows) + '\n};\n')
+EOF
+convert "$tmp/eject@2x.xpm" -strip -define png:color-type=2 -define png:bit-depth=8 PNG24:eject@2x.png
+for name in ok cancel; do
+  convert "$tmp/$name@2x.xpm" -strip -define png:color-type=6 -define png:bit-depth=8 "PNG32:$name@2x.png"
+done
 
 # ---- checks --------------------------------------------------------------------------------
 fail=0
@@ -99,6 +162,13 @@ check_png ghost 78 101 3 000000
 check_png shaft 475 358 6 00FFFF
 check_png prisoner 40 83 3 000000
 check_png race 468 352 13 FF8040
+# The 2x drawings: the same colours, and the same bottom-left colour, which the game makes
+# see-through in the pictures it draws transparent.
+check_png castle@2x 658 558 4 FFFFFF
+check_png ghost@2x 156 202 3 000000
+check_png shaft@2x 950 716 6 00FFFF
+check_png prisoner@2x 80 166 3 000000
+check_png race@2x 936 704 13 FF8040
 
 python3 - <<'EOF' || fail=1
 import sys
@@ -146,6 +216,38 @@ for name, colour in (('ok', '#008000'), ('cancel', '#FF0000')):
     used = {c for r in px for c in r}
     check((w, h) == (18, 18) and used == {'NONE', colour} and px[17][0] == 'NONE',
           f'{name}.xpm: {w}x{h}, {colour} on a see-through ground')
+
+# The 2x icon and glyphs: twice the size, the same colours, the same see-through bottom-left
+# pixel, and each 2x2 block's majority colour repeats the 1x grid nearly everywhere.
+import subprocess
+def read_png(path):
+    w, h = map(int, subprocess.run(['identify', '-format', '%w %h', path], check=True,
+                                   capture_output=True, text=True).stdout.split())
+    raw = subprocess.run(['convert', path, '-depth', '8', 'rgba:-'], check=True,
+                         capture_output=True).stdout
+    px = [['NONE' if raw[4 * (y * w + x) + 3] == 0 else
+           '#%02X%02X%02X' % tuple(raw[4 * (y * w + x):4 * (y * w + x) + 3])
+           for x in range(w)] for y in range(h)]
+    return w, h, px
+
+w, h, px = read_png('icon@2x.png')
+check((w, h) == (64, 64) and {c for r in px for c in r} <= vga,
+      'icon@2x.png: 64x64, all from the 16-colour palette')
+for name, colours, agree in (('eject', {'#FFFFFF', '#FF0000'}, 1.0),
+                             ('ok', {'NONE', '#008000'}, 0.9), ('cancel', {'NONE', '#FF0000'}, 0.9)):
+    w, h, px = read_xpm(name + '.xpm')
+    w2, h2, px2 = read_png(name + '@2x.png')
+    same = 0
+    if (w2, h2) == (2 * w, 2 * h):
+        for y in range(h):
+            for x in range(w):
+                block = [px2[2 * y + a][2 * x + b] for a in (0, 1) for b in (0, 1)]
+                same += block.count(px[y][x]) >= 2
+    used = {c for r in px2 for c in r}
+    check((w2, h2) == (2 * w, 2 * h) and used == colours and px2[-1][0] == px[-1][0]
+          and same >= agree * w * h,
+          f'{name}@2x.png: {w2}x{h2}, {len(used)} colours, bottom-left {px2[-1][0]}, '
+          f'{same} of {w * h} blocks as in {name}.xpm')
 sys.exit(0 if ok else 1)
 EOF
 exit $fail

@@ -11,6 +11,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QRegion>
 
 namespace {
 
@@ -47,9 +48,13 @@ void Wasser::paintEvent(QPaintEvent *event)
 {
     if (oberste_ >= height())
         return;
-    const QRect water(0, oberste_, rowWidth_, height() - oberste_);
+    QRegion water = QRect(0, oberste_, rowWidth_, height() - oberste_) & event->rect();
+    for (const QWidget *dry : trocken_)
+        if (dry && dry->isVisible())
+            water -= QRect(mapFromParent(dry->pos()), dry->size());
     QPainter painter(this);
-    painter.fillRect(water & event->rect(), kWasser);
+    for (const QRect &part : water)
+        painter.fillRect(part, kWasser);
 }
 
 TForm4::TForm4(tk::Services &services, Forms &forms)
@@ -77,9 +82,8 @@ TForm4::TForm4(tk::Services &services, Forms &forms)
     Image1->setAccessibleName(QStringLiteral("Schacht"));
 
     // The water lies above the scene and beneath everything the child needs:
-    // the task, the prisoner, his foothold and the two controls, so the task
-    // stays readable however high the water stands. The left column's rows
-    // are 41 pixels wide, so its last two columns stay free.
+    // the task, the prisoner, his foothold and the two controls. The left
+    // column's rows are 41 pixels wide, so its last two columns stay free.
     Image3 = new Wasser(this, 41);
     Image3->setGeometry(1, 17, 43, 438);
     Image4 = new Wasser(this, 585);
@@ -89,6 +93,12 @@ TForm4::TForm4(tk::Services &services, Forms &forms)
     Los->setGeometry(282, 429, 121, 13);
     Los->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     tk::setTextColour(Los, Qt::yellow);
+    // The yellow task reads well only on the dark shaft (about 10:1); on the
+    // aqua water it would fade to about 1.2:1. So the task always stands on
+    // a dry patch of the picture, as a right answer's repaint shows it,
+    // however high the water has risen around it.
+    Image3->trockenUnter(Los);
+    Image4->trockenUnter(Los);
 
     // Own size from the top left: the box shows the picture's top 73 rows.
     Image2 = new tk::Picture(this);

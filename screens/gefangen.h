@@ -6,6 +6,8 @@
 #include "toolkit/form.h"
 #include "toolkit/timer.h"
 
+#include <QList>
+#include <QPointer>
 #include <QWidget>
 
 #include <climits>
@@ -29,6 +31,9 @@ public:
 
     // Draws row r (area coordinates); rows outside the area show nothing.
     void steigen(int r);
+    // Leaves the ground under a sibling dry, wherever the sibling stands
+    // (while it is shown), so the picture beneath shows through it.
+    void trockenUnter(QWidget *sibling) { trocken_.append(sibling); }
     // The highest row drawn so far; INT_MAX while the area is dry.
     int oberste() const { return oberste_; }
     int rowWidth() const { return rowWidth_; }
@@ -39,6 +44,7 @@ protected:
 private:
     int rowWidth_;
     int oberste_ = INT_MAX;
+    QList<QPointer<QWidget>> trocken_;
 };
 
 class TForm4 : public tk::Form {

@@ -5,6 +5,7 @@
 #include "toolkit/frame.h"
 #include "toolkit/widgets.h"
 
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QRadioButton>
@@ -26,6 +27,16 @@ QPushButton *glyphButton(QWidget *parent, const QString &caption, const QString 
     tk::setTextColour(button, kOliv);
     button->setAutoDefault(false);
     return button;
+}
+
+// Narrows the label's letters, where its text is wider than the width, until
+// it fits; a text that fits keeps its font.
+void narrowToFit(QLabel *label, int width)
+{
+    QFont font = label->font();
+    for (int stretch = 99; stretch >= 80 && QFontMetricsF(font).horizontalAdvance(label->text()) > width; --stretch)
+        font.setStretch(stretch);
+    label->setFont(font);
 }
 
 QRadioButton *difficulty(QWidget *parent, const QString &caption, int tag, QRect place)
@@ -73,10 +84,13 @@ TForm1::TForm1(tk::Services &services, Forms &forms) : tk::Form(services), forms
     RB3 = difficulty(this, QStringLiteral("Unmöglich"), kBereichUnmoeglich, {232, 152, 113, 17});
     RB2->setChecked(true);
 
-    // The label ends a margin before the first radio button. Its text is
-    // wider at some scale factors (hinted glyphs), so it moves left for it.
-    Label3->adjustSize();
-    Label3->move(std::clamp(RB1->x() - kRand - Label3->width(), 0, 8), 152);
+    // The label keeps the layout's margin from the frame and ends a margin
+    // before the first radio button. The window font's text is a few pixels
+    // wider than the layout's font made it (102 pixels for a box of 98), so
+    // its letters are narrowed just enough; moved left instead, it would
+    // touch the frame.
+    Label3->setGeometry(8, 152, RB1->x() - kRand - 8, 13);
+    narrowToFit(Label3, Label3->width());
 
     setTabOrder(BitBtn1, BitBtn2);
     setTabOrder(BitBtn2, RB1);

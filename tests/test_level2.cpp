@@ -11,10 +11,14 @@
 #include "tests/support/fixture.h"
 #include "toolkit/widgets.h"
 
+#include <QHash>
 #include <QPaintEvent>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -53,6 +57,38 @@ bool anyWater(const QImage &image, const QRect &area)
             if (image.pixel(x, y) == kAqua)
                 return true;
     return false;
+}
+
+// The contrast of two colours as readers of small text need it: the relative
+// luminance of the lighter plus 0.05 over that of the darker plus 0.05.
+double contrast(QRgb a, QRgb b)
+{
+    const auto luminance = [](QRgb p) {
+        const auto linear = [](int c) {
+            const double s = c / 255.0;
+            return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(qRed(p)) + 0.7152 * linear(qGreen(p)) + 0.0722 * linear(qBlue(p));
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The colour most pixels of a list have.
+QRgb mostCommon(const QList<QRgb> &pixels)
+{
+    QHash<QRgb, int> count;
+    for (QRgb p : pixels)
+        ++count[p];
+    QRgb best = 0;
+    int most = 0;
+    for (auto it = count.cbegin(); it != count.cend(); ++it)
+        if (it.value() > most) {
+            best = it.key();
+            most = it.value();
+        }
+    return best;
 }
 
 // Records the rectangles a widget is asked to repaint.
@@ -301,16 +337,19 @@ private slots:
         QVERIFY(climbers.intersects(QRect(48, 353, 585, 101)));
     }
 
-    // However high the water stands, the task, the prisoner and his foothold
-    // show in their own colours: each of their pixels is as it is with the
-    // water taken away.
+    // However high the water stands, the task stands on the dry picture and
+    // reads at the contrast it has before the flood, and the prisoner and his
+    // foothold show in their own colours: each of their pixels is as it is
+    // with the water taken away.
     void taskAndClimbersStayAboveTheWater_data()
     {
         QTest::addColumn<int>("range");
         QTest::addColumn<int>("climbs");
         QTest::addColumn<int>("waterRow"); // the main area's highest water row
-        QTest::newRow("water just over the task") << 100 << 0 << 428;
+        QTest::newRow("water at the task's foot") << 100 << 0 << 440;
         QTest::newRow("water through the task") << 100 << 0 << 436;
+        QTest::newRow("water just over the task") << 100 << 0 << 428;
+        QTest::newRow("water high over the task") << 100 << 0 << 300;
         QTest::newRow("task climbed into the water") << 100 << 20 << 250;
         QTest::newRow("water nearly full, task high up") << 30 << 25 << 8;
     }
@@ -349,6 +388,37 @@ private slots:
                         QFAIL(qPrintable(QStringLiteral("task hidden at %1,%2").arg(x).arg(y)));
                 }
         QVERIFY2(taskPixels > 20, qPrintable(QString::number(taskPixels)));
+
+        // The task's ground, its rectangle with the text taken away, is the
+        // picture without water, and the text's colour reads against the
+        // ground's colour at 4.5:1 or more (yellow on aqua is about 1.2:1).
+        // The text is smoothed, so its colour is that of its inked pixels,
+        // the ones that stand out most from the ground.
+        const QString text = level->Los->text();
+        level->Los->setText(QString());
+        const QImage ground = picture(level);
+        level->Image3->hide();
+        level->Image4->hide();
+        const QImage dryGround = picture(level);
+        level->Image3->show();
+        level->Image4->show();
+        level->Los->setText(text);
+        QList<QRgb> textPixels;
+        QList<QRgb> groundPixels;
+        for (int y = task.top(); y <= task.bottom(); ++y)
+            for (int x = task.left(); x <= task.right(); ++x) {
+                groundPixels << ground.pixel(x, y);
+                if (wet.pixel(x, y) != ground.pixel(x, y))
+                    textPixels << wet.pixel(x, y);
+            }
+        QVERIFY(textPixels.size() > 20);
+        const QRgb groundColour = mostCommon(groundPixels);
+        const QRgb ink = *std::max_element(textPixels.cbegin(), textPixels.cend(), [&](QRgb a, QRgb b) {
+            return contrast(a, groundColour) < contrast(b, groundColour);
+        });
+        const double ratio = contrast(ink, groundColour);
+        QVERIFY2(ratio >= 4.5, qPrintable(QString::number(ratio)));
+        QCOMPARE(ground.copy(task), dryGround.copy(task));
 
         const QRgb yellow = qRgb(255, 255, 0);
         const QRgb white = qRgb(255, 255, 255);

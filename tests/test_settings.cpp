@@ -9,10 +9,12 @@
 #include "toolkit/widgets.h"
 
 #include <QApplication>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
 #include <QTest>
+#include <QtMath>
 
 class TestSettings : public QObject {
     Q_OBJECT
@@ -155,6 +157,73 @@ private slots:
             QVERIFY2(needed <= button->width(), qPrintable(button->text()));
             QVERIFY(button->geometry().bottom() + 4 < s->height());
         }
+    }
+
+    void ghostIsDrawnAtTheScreensDensity()
+    {
+        // At the scale factor CTest runs with, the ghost on the window is its
+        // drawing for the screen's density: at 1 the picture itself, above 1
+        // its drawing at twice the size, which differs from the picture's
+        // pixels scaled up.
+        Fixture f;
+        TForm1 *s = f.forms().Form1;
+        const qreal ratio = s->devicePixelRatioF();
+        const QString ghost = QStringLiteral(":/assets/ghost.png");
+        const QImage shown = s->grab(s->Image1->geometry()).toImage().convertToFormat(QImage::Format_RGB32);
+        // A picture as the window draws it there: on the window's ground.
+        const auto drawn = [&](const QPixmap &picture) {
+            QImage image(shown.size(), QImage::Format_RGB32);
+            image.setDevicePixelRatio(ratio);
+            image.fill(s->palette().color(QPalette::Window));
+            QPainter painter(&image);
+            painter.drawPixmap(0, 0, picture);
+            return image;
+        };
+        const QImage fromOne = drawn(tk::loadPicture(ghost, true));
+        if (ratio == 1) {
+            QCOMPARE(shown, fromOne);
+        } else {
+            QCOMPARE(shown, drawn(tk::loadPicture(ghost, true, 2)));
+            QVERIFY(shown != fromOne);
+        }
+    }
+
+    void difficultyLabelKeepsItsMargin()
+    {
+        // The label's drawn text, read from the window's pixels at the scale
+        // factor CTest runs with (1, 1.5, 2): its left edge keeps the layout's
+        // margin of 8 from the frame, and its right edge stays clear of the
+        // first radio button's drawing.
+        Fixture f;
+        TForm1 *s = f.forms().Form1;
+        const qreal ratio = s->devicePixelRatioF();
+        const QRect band(0, qFloor(s->Label3->y() * ratio), qCeil(s->width() * ratio), qCeil(s->RB1->height() * ratio));
+        const auto grab = [s] { return s->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+        // The device columns of the band where a control's drawing shows.
+        const auto drawnColumns = [&](QWidget *control) {
+            const QImage with = grab();
+            control->hide();
+            const QImage without = grab();
+            control->show();
+            QList<int> columns;
+            for (int x = band.left(); x <= band.right(); ++x)
+                for (int y = band.top(); y <= band.bottom(); ++y)
+                    if (with.pixel(x, y) != without.pixel(x, y)) {
+                        columns << x;
+                        break;
+                    }
+            return columns;
+        };
+        const QList<int> label = drawnColumns(s->Label3);
+        const QList<int> leicht = drawnColumns(s->RB1);
+        QVERIFY(!label.isEmpty() && !leicht.isEmpty());
+        const qreal left = label.first() / ratio;
+        const qreal right = (label.last() + 1) / ratio;
+        QVERIFY2(left >= 7 && left <= 10, qPrintable(QString::number(left)));
+        QVERIFY2(right + 2 <= leicht.first() / ratio,
+                 qPrintable(QStringLiteral("%1 %2").arg(right).arg(leicht.first() / ratio)));
+        // The whole text is drawn, not cut or elided.
+        QVERIFY(right - left >= 0.9 * s->Label3->fontMetrics().horizontalAdvance(s->Label3->text()));
     }
 };
 

@@ -8,8 +8,10 @@
 #include "toolkit/form.h"
 #include "toolkit/qt_platform.h"
 #include "toolkit/timer.h"
+#include "toolkit/widgets.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -544,6 +546,87 @@ private slots:
         for (int i = 0; i < 5; ++i)
             other << random.draw(1000);
         QVERIFY(other != first);
+    }
+
+    // Every picture and glyph has its drawing at twice the size, taken on
+    // screens denser than 1: the same size on screen, the see-through
+    // colour kept, and drawn anew rather than its pixels doubled (but for
+    // the icon, whose shapes lie on its grid of 32).
+    void picturesAtTwiceTheSize_data()
+    {
+        QTest::addColumn<QString>("resource");
+        QTest::addColumn<bool>("transparent");
+        QTest::addColumn<bool>("drawnAnew");
+        QTest::newRow("castle") << QStringLiteral(":/assets/castle.png") << false << true;
+        QTest::newRow("ghost") << QStringLiteral(":/assets/ghost.png") << true << true;
+        QTest::newRow("shaft") << QStringLiteral(":/assets/shaft.png") << false << true;
+        QTest::newRow("prisoner") << QStringLiteral(":/assets/prisoner.png") << true << true;
+        QTest::newRow("race") << QStringLiteral(":/assets/race.png") << false << true;
+        QTest::newRow("eject") << QStringLiteral(":/assets/eject.xpm") << true << true;
+        QTest::newRow("ok") << QStringLiteral(":/assets/ok.xpm") << false << true;
+        QTest::newRow("cancel") << QStringLiteral(":/assets/cancel.xpm") << false << true;
+        QTest::newRow("icon") << QStringLiteral(":/assets/icon.xpm") << false << false;
+    }
+    void picturesAtTwiceTheSize()
+    {
+        QFETCH(QString, resource);
+        QFETCH(bool, transparent);
+        QFETCH(bool, drawnAnew);
+        const QPixmap one = tk::loadPicture(resource, transparent);
+        const QPixmap twice = tk::loadPicture(resource, transparent, 2);
+        QVERIFY(!one.isNull());
+        QCOMPARE(one.devicePixelRatio(), 1.0);
+        QCOMPARE(twice.devicePixelRatio(), 2.0);
+        QCOMPARE(twice.size(), one.size() * 2);
+        QCOMPARE(twice.deviceIndependentSize(), QSizeF(one.size()));
+        QCOMPARE(tk::loadPicture(resource, transparent, 1.5).toImage(), twice.toImage());
+
+        const QImage a = one.toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage b = twice.toImage().convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(qAlpha(b.pixel(0, b.height() - 1)), qAlpha(a.pixel(0, a.height() - 1)));
+        if (transparent) {
+            QCOMPARE(qAlpha(b.pixel(0, b.height() - 1)), 0);
+            int opaque = 0;
+            for (int y = 0; y < b.height(); ++y)
+                for (int x = 0; x < b.width(); ++x)
+                    opaque += qAlpha(b.pixel(x, y)) == 255;
+            QVERIFY(opaque > 0 && opaque < b.width() * b.height());
+        }
+        QImage doubled = a.scaled(a.size() * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        doubled.setDevicePixelRatio(2);
+        QCOMPARE(b != doubled, drawnAnew);
+    }
+
+    // A glyph drawn for a screen's density: its own grid at 1, its drawing at
+    // twice the size at 2, and that drawing, not a blurred one, in between.
+    void glyphsAtTheScreensDensity_data()
+    {
+        QTest::addColumn<QString>("resource");
+        QTest::addColumn<bool>("transparent");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("eject") << QStringLiteral(":/assets/eject.xpm") << true << QSize(28, 18);
+        QTest::newRow("ok") << QStringLiteral(":/assets/ok.xpm") << false << QSize(18, 18);
+        QTest::newRow("cancel") << QStringLiteral(":/assets/cancel.xpm") << false << QSize(18, 18);
+    }
+    void glyphsAtTheScreensDensity()
+    {
+        QFETCH(QString, resource);
+        QFETCH(bool, transparent);
+        QFETCH(QSize, size);
+        const QIcon icon = tk::glyphIcon(resource, transparent);
+        const auto image = [](const QPixmap &p) { return p.toImage().convertToFormat(QImage::Format_ARGB32); };
+        QCOMPARE(image(icon.pixmap(size, 1.0)), image(tk::loadPicture(resource, transparent)));
+        const QPixmap twice = icon.pixmap(size, 2.0);
+        QCOMPARE(twice.size(), size * 2);
+        QCOMPARE(image(twice), image(tk::loadPicture(resource, transparent, 2)));
+        // At 1.5 the colours stay the glyph's own: no smoothing.
+        const QImage between = image(icon.pixmap(size, 1.5));
+        QCOMPARE(between.size(), size * 3 / 2);
+        QSet<QRgb> colours;
+        for (int y = 0; y < between.height(); ++y)
+            for (int x = 0; x < between.width(); ++x)
+                colours.insert(between.pixel(x, y));
+        QCOMPARE(colours.size(), 2);
     }
 };
 

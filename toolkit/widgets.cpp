@@ -111,17 +111,37 @@ void setTextColour(QWidget *widget, const QColor &colour)
     widget->setPalette(palette);
 }
 
-QPixmap loadPicture(const QString &resource, bool transparent)
+namespace {
+
+// The name of a picture's drawing at twice the size: "name@2x.png" beside it,
+// whatever the picture's own format.
+QString twiceTheSize(const QString &resource)
 {
-    const QString key = resource + (transparent ? u'+' : u'-');
+    const QFileInfo info(resource);
+    return info.path() + u'/' + info.completeBaseName() + QStringLiteral("@2x.png");
+}
+
+} // namespace
+
+QPixmap loadPicture(const QString &resource, bool transparent, qreal ratio)
+{
+    QString file = resource;
+    if (ratio > 1) {
+        const QString twice = twiceTheSize(resource);
+        if (QFileInfo::exists(twice))
+            file = twice;
+    }
+    const QString key = file + (transparent ? u'+' : u'-');
     QPixmap cached;
     if (QPixmapCache::find(key, &cached))
         return cached;
     // The format comes from the name: detecting it would load every image
     // plugin Qt has.
-    QImageReader reader(resource, QFileInfo(resource).suffix().toLatin1());
+    QImageReader reader(file, QFileInfo(file).suffix().toLatin1());
     reader.setAutoDetectImageFormat(false);
     QImage image = reader.read();
+    if (file != resource)
+        image.setDevicePixelRatio(2);
     if (transparent && !image.isNull()) {
         image = image.convertToFormat(QImage::Format_ARGB32);
         const QRgb key = image.pixel(0, image.height() - 1);
@@ -139,7 +159,12 @@ QPixmap loadPicture(const QString &resource, bool transparent)
 
 QIcon gameIcon()
 {
-    return QIcon(loadPicture(QStringLiteral(":/assets/icon.xpm"), false));
+    QIcon icon(loadPicture(QStringLiteral(":/assets/icon.xpm"), false));
+    // The desktop shows the icon in several sizes; on a dense screen the
+    // larger ones come from its drawing at twice the size.
+    if (qApp && qApp->devicePixelRatio() > 1)
+        icon.addPixmap(loadPicture(QStringLiteral(":/assets/icon.xpm"), false, qApp->devicePixelRatio()));
+    return icon;
 }
 
 namespace {
@@ -157,6 +182,10 @@ public:
     QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State) override
     {
         QPixmap glyph = loadPicture(resource_, transparent_);
+        // Asked for more pixels than the glyph has (a dense screen): its
+        // drawing at twice the size.
+        if (!glyph.isNull() && size.width() > glyph.width())
+            glyph = loadPicture(resource_, transparent_, 2);
         if (!glyph.isNull() && glyph.size() != size && !size.isEmpty())
             glyph = glyph.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
         if (mode != QIcon::Normal) {
@@ -198,8 +227,12 @@ void Picture::setPicture(const QString &resource, bool transparent, Fit fit)
 
 void Picture::paintEvent(QPaintEvent *)
 {
-    if (pixmap_.isNull() && !resource_.isEmpty())
-        pixmap_ = loadPicture(resource_, transparent_);
+    // Chosen again when the window has moved to a screen of another density.
+    const qreal ratio = devicePixelRatioF();
+    if ((pixmap_.isNull() || ratio != ratio_) && !resource_.isEmpty()) {
+        pixmap_ = loadPicture(resource_, transparent_, ratio);
+        ratio_ = ratio;
+    }
     QPainter painter(this);
     if (fit_ == Stretch)
         painter.drawPixmap(rect(), pixmap_);

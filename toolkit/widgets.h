@@ -30,15 +30,19 @@ void setTextColour(QWidget *widget, const QColor &colour);
 
 // A picture from the resources; with transparent set, the colour of its
 // bottom-left pixel is see-through wherever it occurs. Each picture is
-// decoded once and then shared.
-QPixmap loadPicture(const QString &resource, bool transparent);
+// decoded once and then shared. For a screen whose device pixel ratio is
+// above 1 the picture's drawing at twice the size ("name@2x.png" beside it)
+// is taken where there is one: its pixmap has the ratio 2, so it covers
+// the same size on screen with finer pixels. At ratio 1 it is not read.
+QPixmap loadPicture(const QString &resource, bool transparent, qreal ratio = 1);
 
 // The program's icon, shared by the settings and the level windows.
 QIcon gameIcon();
 
-// A button glyph from the resources (see loadPicture). On screens scaled by
-// a factor it is scaled pixel by pixel, so its edges stay sharp instead of
-// being blurred; it is decoded when first drawn.
+// A button glyph from the resources (see loadPicture). On dense screens it
+// is drawn from its drawing at twice the size; any scaling left over is
+// pixel by pixel, so its edges stay sharp instead of being blurred. It is
+// decoded when first drawn.
 QIcon glyphIcon(const QString &resource, bool transparent);
 
 // A label with a Tag, as the task label keeps its expected answer there.
@@ -71,6 +75,7 @@ protected:
 private:
     QString resource_;
     QPixmap pixmap_;
+    qreal ratio_ = 0; // the device pixel ratio pixmap_ was chosen for
     bool transparent_ = false;
     Fit fit_ = Stretch;
 };
