@@ -99,6 +99,11 @@ TForm4::TForm4(tk::Services &services, Forms &forms)
     // however high the water has risen around it.
     Image3->trockenUnter(Los);
     Image4->trockenUnter(Los);
+    // The dry patch is not dark everywhere: the light grey lamp pole runs up
+    // through the task's column, and yellow on it reads at under 2:1. A black
+    // ring around the glyphs gives every character its own dark ground,
+    // wherever the climb has brought the task.
+    Los->setHalo(Qt::black);
 
     // Own size from the top left: the box shows the picture's top 73 rows.
     Image2 = new tk::Picture(this);

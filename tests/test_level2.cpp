@@ -350,6 +350,7 @@ private slots:
         QTest::newRow("water through the task") << 100 << 0 << 436;
         QTest::newRow("water just over the task") << 100 << 0 << 428;
         QTest::newRow("water high over the task") << 100 << 0 << 300;
+        QTest::newRow("task halfway up, water low") << 100 << 10 << 440;
         QTest::newRow("task climbed into the water") << 100 << 20 << 250;
         QTest::newRow("water nearly full, task high up") << 30 << 25 << 8;
     }
@@ -419,6 +420,41 @@ private slots:
         const double ratio = contrast(ink, groundColour);
         QVERIFY2(ratio >= 4.5, qPrintable(QString::number(ratio)));
         QCOMPARE(ground.copy(task), dryGround.copy(task));
+
+        // Each character has to read where it stands, not only against the
+        // colour most of the rectangle has: the picture's light grey pole
+        // runs up through the task's column, and yellow on it reads at about
+        // 1.7:1. So every fully inked pixel, as the window shows it, is
+        // measured against each pixel touching it that carries no yellow at
+        // all (the smoothed edge pixels belong to the text).
+        const auto carriesYellow = [](QRgb p) { return qRed(p) - qBlue(p) >= 48 && qGreen(p) - qBlue(p) >= 48; };
+        double weakest = 100;
+        QPoint weakestAt;
+        int touching = 0;
+        for (int y = task.top(); y <= task.bottom(); ++y)
+            for (int x = task.left(); x <= task.right(); ++x) {
+                if (!yellowish(wet.pixel(x, y), 200, 32))
+                    continue;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const QPoint next(x + dx, y + dy);
+                        if (!wet.rect().contains(next) || carriesYellow(wet.pixel(next)))
+                            continue;
+                        ++touching;
+                        const double local = contrast(wet.pixel(x, y), wet.pixel(next));
+                        if (local < weakest) {
+                            weakest = local;
+                            weakestAt = next;
+                        }
+                    }
+            }
+        QVERIFY(touching > 20);
+        QVERIFY2(weakest >= 4.5,
+                 qPrintable(QStringLiteral("%1:1 at %2,%3, ground %4")
+                                .arg(weakest)
+                                .arg(weakestAt.x())
+                                .arg(weakestAt.y())
+                                .arg(wet.pixel(weakestAt), 6, 16, QLatin1Char('0'))));
 
         const QRgb yellow = qRgb(255, 255, 0);
         const QRgb white = qRgb(255, 255, 255);

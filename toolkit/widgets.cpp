@@ -13,6 +13,7 @@
 #include <QPixmapCache>
 #include <QStyle>
 #include <QStyleOption>
+#include <QTextDocument>
 
 namespace tk {
 
@@ -418,6 +419,45 @@ void FocusRing::place()
     stackUnder(under);
     show();
     update();
+}
+
+void Label::setHalo(const QColor &colour)
+{
+    halo_ = colour;
+    update();
+}
+
+void Label::paintEvent(QPaintEvent *event)
+{
+    const bool plain = textFormat() == Qt::PlainText || (textFormat() == Qt::AutoText && !Qt::mightBeRichText(text()));
+    if (halo_.isValid() && plain && !text().isEmpty()) {
+        // The text's own box as QLabel lays it out (margin, indent, alignment),
+        // so the ring lines up with the glyphs QLabel draws over it: the text
+        // once in the halo's colour at each of the eight one-pixel offsets.
+        QRect box = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+        int inset = indent();
+        if (inset < 0 && frameWidth() > 0)
+            inset = fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2 - margin();
+        const Qt::Alignment align = QStyle::visualAlignment(layoutDirection(), alignment());
+        if (inset > 0) {
+            if (align & Qt::AlignLeft)
+                box.setLeft(box.left() + inset);
+            if (align & Qt::AlignRight)
+                box.setRight(box.right() - inset);
+            if (align & Qt::AlignTop)
+                box.setTop(box.top() + inset);
+            if (align & Qt::AlignBottom)
+                box.setBottom(box.bottom() - inset);
+        }
+        const int flags = int(align) | (wordWrap() ? int(Qt::TextWordWrap) : 0);
+        QPainter painter(this);
+        painter.setPen(halo_);
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (dx != 0 || dy != 0)
+                    painter.drawText(box.translated(dx, dy), flags, text());
+    }
+    QLabel::paintEvent(event);
 }
 
 void FocusRing::paintEvent(QPaintEvent *)

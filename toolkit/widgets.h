@@ -46,15 +46,23 @@ QIcon gameIcon();
 QIcon glyphIcon(const QString &resource, bool transparent);
 
 // A label with a Tag, as the task label keeps its expected answer there.
+// With a halo colour set, its plain text stands on a ring of that colour one
+// pixel wide, so it reads over whatever ground lies behind the label; the
+// text itself, as screen readers get it, is unchanged.
 class Label : public QLabel {
     Q_OBJECT
 public:
     using QLabel::QLabel;
     int tag() const { return tag_; }
     void setTag(int tag) { tag_ = tag; }
+    void setHalo(const QColor &colour);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     int tag_ = 0;
+    QColor halo_; // invalid: no halo
 };
 
 // A picture control: stretched to its box or drawn at its own size from the
