@@ -3,6 +3,10 @@
 // What the clip module (velkclip, loaded when the first clip opens) offers the
 // game: one clip player per window, created by a C entry point. Failures come
 // back as values, so no exception crosses the module's edge.
+//
+// Threads: the module is loaded and its entry point resolved on a loading
+// thread (or on the GUI thread at the first open); the entry point and every
+// call of a player run on the GUI thread, which owns the player.
 
 #include <QRect>
 #include <QString>

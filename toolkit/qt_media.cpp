@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QFile>
 #include <QLibrary>
+#include <QThread>
 
 #include <future>
 #include <map>
@@ -69,7 +70,9 @@ void releasePages(const Module &module)
 }
 
 // Loads the module and resolves its entry point. The module stays loaded
-// until the process ends: its players may outlive any one window.
+// until the process ends: its players may outlive any one window. Runs on the
+// loading thread that prepare starts, or on the GUI thread at the first open
+// when nothing prepared it; it touches nothing but its own result.
 Module load(const QString &path)
 {
     Module module;
@@ -89,9 +92,12 @@ Module load(const QString &path)
     return module;
 }
 
-// One load per module path, started by prepare or by the first open.
+// One load per module path, started by prepare or by the first open. The map
+// is the GUI thread's alone; the loads hand their results over through their
+// futures.
 std::shared_future<Module> &loading(const QString &path)
 {
+    Q_ASSERT(QThread::currentThread() == QCoreApplication::instance()->thread());
     static std::map<QString, std::shared_future<Module>> loads;
     return loads[path];
 }
