@@ -74,8 +74,12 @@ OpenResult Demuxer::open(const char *url, QDeadlineTimer deadline, AVIOContext *
         context->pb = io;
         context->flags |= AVFMT_FLAG_CUSTOM_IO;
     }
+    // Only the formats the game ships: a playlist or a concatenation list
+    // named like a clip would open other files (or block on a pipe), and
+    // every other format is code the game does not need to trust.
     AVDictionary *options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
+    av_dict_set(&options, "format_whitelist", "avi,wav", 0);
     const int opened = avformat_open_input(&context, url, nullptr, &options);
     av_dict_free(&options);
     if (opened < 0)
@@ -101,10 +105,9 @@ OpenResult Demuxer::openStreams()
     streams_[Sound] = av_find_best_stream(context, AVMEDIA_TYPE_AUDIO, -1, streams_[Picture], nullptr, 0);
     for (int &stream : streams_)
         stream = qMax(-1, stream);
-    // Streams nobody reads are skipped unread.
-    for (unsigned i = 0; i < context->nb_streams; ++i)
-        if (int(i) != streams_[Picture] && int(i) != streams_[Sound])
-            context->streams[i]->discard = AVDISCARD_ALL;
+    // The packets of streams nobody reads are read and dropped, never skipped
+    // by the demuxer: its skipping is not counted against the budget, and an
+    // hour of them would go in one read.
     return OpenResult::Opened;
 }
 
@@ -117,7 +120,6 @@ void Demuxer::dropStream(Kind kind)
 {
     if (streams_[kind] < 0)
         return;
-    format_->streams[streams_[kind]]->discard = AVDISCARD_ALL;
     streams_[kind] = -1;
     queues_[kind].packets.clear();
     queues_[kind].bytes = 0;

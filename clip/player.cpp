@@ -2,8 +2,10 @@
 #include "clip/player.h"
 
 #include <QDeadlineTimer>
-#include <QFileInfo>
+#include <QElapsedTimer>
 #include <QThread>
+
+#include <sys/stat.h>
 
 namespace clip {
 
@@ -79,11 +81,12 @@ void Player::close()
     delete view_;
 }
 
-OpenResult Player::open(const QString &path)
+OpenResult Player::open(const QByteArray &fileName)
 {
     assertThread();
     close();
-    path_ = path;
+    fileName_ = fileName;
+    mostHeldBytes_ = longestTickUs_ = 0;
     const OpenResult result = openClip();
     if (result != OpenResult::Opened)
         close();
@@ -96,16 +99,16 @@ OpenResult Player::openClip()
 {
     releaseClip();
     // A folder, a pipe or a device is no clip; a pipe would block the read.
-    const QFileInfo info(path_);
-    if (info.exists() && !info.isFile())
+    struct stat info {};
+    if (::stat(fileName_.constData(), &info) == 0 && !S_ISREG(info.st_mode))
         return OpenResult::NotReadable;
 
     const QDeadlineTimer deadline(openLimitMs);
-    if (const OpenResult opened = demuxer_.open(path_.toUtf8(), deadline); opened != OpenResult::Opened)
+    if (const OpenResult opened = demuxer_.open(fileName_, deadline); opened != OpenResult::Opened)
         return opened;
     if (const AVStream *stream = demuxer_.stream(Demuxer::Picture); stream && !picture_.open(*stream))
         demuxer_.dropStream(Demuxer::Picture);
-    openSound();
+    const bool soundDevice = openSound();
 
     // The first picture, or without a picture the first sound: a clip that
     // has neither cannot play.
@@ -130,21 +133,25 @@ OpenResult Player::openClip()
     if (demuxer_.timedOut())
         return OpenResult::NoAnswer;
     if (!picture_.isOpen() && !sound_.isOpen())
-        return OpenResult::NotDecodable;
+        return soundDevice ? OpenResult::NotDecodable : OpenResult::NoSoundDevice;
     demuxer_.setDeadline(QDeadlineTimer::Forever);
     return OpenResult::Opened;
 }
 
 // The sound decoder and the output's format. Without a sound device, or when
 // the sound cannot be converted for it, the clip has no sound.
-void Player::openSound()
+bool Player::openSound()
 {
     const AVStream *stream = demuxer_.stream(Demuxer::Sound);
     if (!stream)
-        return;
+        return true;
     bool ready = sound_.open(*stream);
-    if (ready)
-        ready = output_.choose(sound_.sampleRate(), sound_.channels()) == SoundOutput::Choice::Ready;
+    bool device = true;
+    if (ready) {
+        const SoundOutput::Choice choice = output_.choose(sound_.sampleRate(), sound_.channels());
+        device = choice != SoundOutput::Choice::NoDevice;
+        ready = choice == SoundOutput::Choice::Ready;
+    }
     if (ready) {
         const QAudioFormat &format = output_.format();
         ready = sound_.setOutput(sampleFormatOf(format.sampleFormat()), format.sampleRate(), format.channelCount());
@@ -153,6 +160,7 @@ void Player::openSound()
         sound_.close();
         demuxer_.dropStream(Demuxer::Sound);
     }
+    return device;
 }
 
 void Player::appendSound(const char *bytes, qsizetype size, qint64 startUs)
@@ -216,6 +224,15 @@ void Player::tick()
     assertThread();
     if (!clock_.running())
         return;
+    QElapsedTimer work;
+    work.start();
+    tickOnce();
+    mostHeldBytes_ = qMax(mostHeldBytes_, demuxer_.queuedBytes() + output_.unreadBytes());
+    longestTickUs_ = qMax(longestTickUs_, work.nsecsElapsed() / 1000);
+}
+
+void Player::tickOnce()
+{
     followSound(clock_.position());
     const qint64 now = clock_.position();
     demuxer_.allowReads(readsPerTick);
@@ -249,6 +266,20 @@ void Player::tick()
     if (next_)
         waitUs = qMin(waitUs, demuxer_.microseconds(*next_, Demuxer::Picture) - now);
     timer_.start(int(qMax<qint64>(0, (waitUs + 999) / 1000)));
+}
+
+tk::clip::Status Player::status() const
+{
+    assertThread();
+    tk::clip::Status status;
+    status.playing = clock_.running();
+    status.ended = ended_;
+    status.positionUs = clock_.position();
+    status.soundPlayedUs = output_.playedUs();
+    status.soundRunning = output_.running();
+    status.mostHeldBytes = mostHeldBytes_;
+    status.longestTickUs = longestTickUs_;
+    return status;
 }
 
 void Player::present()

@@ -30,21 +30,24 @@ public:
     Player();
     ~Player() override;
 
-    OpenResult open(const QString &path) override;
+    OpenResult open(const QByteArray &fileName) override;
     void close() override;
     bool isOpen() const override { return demuxer_.isOpen(); }
     void setDisplay(QWidget *window) override;
     void setDisplayRect(const QRect &rect) override;
     void play() override;
     void stop() override;
+    tk::clip::Status status() const override;
 
 private:
     // Opens the named clip, leaving the view as it is.
     OpenResult openClip();
-    void openSound();
+    // Opens the sound; false when only the sound device is missing for it.
+    bool openSound();
     bool rewind();
     void releaseClip();
     void tick();
+    void tickOnce();
     void present();
     void placeView();
     void followSound(qint64 position);
@@ -52,7 +55,7 @@ private:
     void assertThread() const;
 
     QThread *thread_;
-    QString path_;
+    QByteArray fileName_;
     Demuxer demuxer_;
     PictureDecoder picture_;
     SoundDecoder sound_;
@@ -68,6 +71,8 @@ private:
     Clock clock_;
     bool ended_ = false;
     qint64 endUs_ = 0;
+    qint64 mostHeldBytes_ = 0;
+    qint64 longestTickUs_ = 0;
     QTimer timer_;
     SoundOutput output_{&timer_};
 };

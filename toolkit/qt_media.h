@@ -21,7 +21,8 @@ namespace tk {
 
 namespace clip {
 class Player;
-}
+struct Status;
+} // namespace clip
 
 // The texts of a failed open, as the error box shows them.
 namespace mediatext {
@@ -50,6 +51,8 @@ public:
     void setDisplayRect(const QRect &rect) override;
     void play() override;
     void stop() override;
+    // Where the clip stands, for tests.
+    clip::Status status() const;
 
 private:
     QString modulePath_;
