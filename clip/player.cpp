@@ -251,6 +251,7 @@ void Player::tickOnce()
         present();
     while (sound_.isOpen() && output_.endUs() < now + soundAheadUs && sound_.decodeNext(demuxer_, soundSink_)) {}
     endUs_ = qMax(endUs_, output_.endUs());
+    output_.passed(now);
 
     const bool pictureDone = !picture_.isOpen() || (!next_ && picture_.ended());
     const bool soundDone = !sound_.isOpen() || sound_.ended();

@@ -26,10 +26,7 @@ bool failed(const QAudioSink &sink)
 void SoundFeed::append(const char *bytes, qsizetype size)
 {
     Q_ASSERT(QThread::currentThread() == thread());
-    if (read_ > 256 * 1024) {
-        data_.remove(0, read_);
-        read_ = 0;
-    }
+    compact();
     data_.append(bytes, size);
     appended_ += size;
     emit readyRead();
@@ -46,7 +43,16 @@ qint64 SoundFeed::skip(qint64 bytes)
 {
     const qsizetype n = qsizetype(qBound<qint64>(0, bytes, unread()));
     read_ += n;
+    compact();
     return n;
+}
+
+void SoundFeed::compact()
+{
+    if (read_ > 256 * 1024) {
+        data_.remove(0, read_);
+        read_ = 0;
+    }
 }
 
 qint64 SoundFeed::readData(char *out, qint64 max)
@@ -174,6 +180,12 @@ std::optional<qint64> SoundOutput::heard()
 void SoundOutput::skipTo(qint64 us, qint64 heardUs)
 {
     sinkStartUs_ += this->us(feed_.skip(bytes(us - heardUs)));
+}
+
+void SoundOutput::passed(qint64 us)
+{
+    if (!sink_ && feedStartUs_ >= 0)
+        feed_.skip(bytes(us - feedStartUs_) - feed_.consumed());
 }
 
 qint64 SoundOutput::playedUs() const

@@ -40,6 +40,7 @@ protected:
     qint64 writeData(const char *, qint64) override { return -1; }
 
 private:
+    void compact();
     QByteArray data_;
     qsizetype read_ = 0;
     qint64 appended_ = 0;
@@ -79,6 +80,9 @@ public:
     std::optional<qint64> heard();
     // Skips the sound up to that clip time.
     void skipTo(qint64 us, qint64 heardUs);
+    // The clock has passed that clip time: without a sink the sound fed up to
+    // there will never be heard, and goes.
+    void passed(qint64 us);
     // How far the sink has played, in microseconds; -1 without a sink.
     qint64 playedUs() const;
     bool running() const;

@@ -787,13 +787,15 @@ void TestBadMedia::aCraftedClipPlaysInTimeOrFailsAtOnce()
                      qPrintable(QStringLiteral("it ended at %1 ms of %2 ms").arg(endMs).arg(lengthMs)));
         }
         const tk::clip::Status status = player.status();
-        qInfo("held at most %lld KiB, longest wake %lld us", status.mostHeldBytes / 1024, status.longestTickUs);
+        qInfo("open %lld ms, held at most %lld KiB, longest wake %lld us", openMs, status.mostHeldBytes / 1024,
+              status.longestTickUs);
         QVERIFY2(status.mostHeldBytes < 4 * 1024 * 1024,
                  qPrintable(QStringLiteral("%1 bytes held for the clip").arg(status.mostHeldBytes)));
     }
     player.stop();
     // Nothing ever took more than a normal clip and a margin.
     const qint64 grown = peakKiB() - before;
+    qInfo("the peak of memory grew by %lld KiB", grown);
     QVERIFY2(grown < 160 * 1024, qPrintable(QStringLiteral("the peak of memory grew by %1 KiB").arg(grown)));
 }
 
