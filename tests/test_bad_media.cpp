@@ -26,6 +26,7 @@
 #include "toolkit/dispatcher.h"
 #include "toolkit/qt_media.h"
 #include "toolkit/qt_sound.h"
+#include "toolkit/clip_module.h"
 #include "toolkit/widgets.h"
 
 #include <QAudioDevice>
@@ -36,6 +37,7 @@
 #include <QImage>
 #include <QMediaDevices>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -43,7 +45,13 @@
 #include <QThread>
 #include <QWidget>
 
+#include <cstdio>
 #include <optional>
+
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
@@ -118,6 +126,98 @@ QByteArray contentOf(Bad bad, const QByteArray &intact, const QByteArray &otherK
         break;
     }
     return {};
+}
+
+// Clips made to break the player's limits, or to show what a player that
+// loses track of time or sound would get wrong; each lies as 1.avi in a
+// folder of its own.
+enum class Crafted {
+    TenFramesASecond,
+    PictureAndSound,
+    SoundOnly,
+    SoundShorterThanPicture,
+    OnePictureThenLongSound,
+    HugePicture,
+    PictureLargerThanItsHeader,
+    PlaylistNamingAPipe,
+    PlaylistNamingAClip,
+    FolderNotUtf8,
+    NotReadable,
+};
+
+// The name of the crafted clip's folder: bytes, as one of them is not UTF-8.
+QByteArray folderOf(Crafted crafted)
+{
+    return crafted == Crafted::FolderNotUtf8 ? QByteArray("m\xe9"
+                                                          "dien")
+                                             : QByteArray::number(int(crafted));
+}
+
+// Makes a file with ffmpeg from its synthetic sources; empty when that
+// worked, otherwise what ffmpeg said.
+QString ffmpeg(const QStringList &arguments, const QString &file)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QStringLiteral("ffmpeg"),
+                  QStringList{"-v", "error", "-nostdin", "-y"} + arguments + QStringList{file});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return QStringLiteral("ffmpeg failed: ") + QString::fromLocal8Bit(process.readAll()) + process.errorString();
+    return {};
+}
+
+// An AVI whose JPEG pictures say they are 16,000 x 16,000 pixels, and whose
+// headers say so too or claim the pictures' own 16 x 16.
+QByteArray hugePictureAvi(bool headerToo)
+{
+    QImage picture(16, 16, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QByteArray avi = mjpegAvi(QList<QImage>(3, picture), 10, headerToo ? QSize(16000, 16000) : QSize());
+    // The start of frame: marker, length, precision, height, width.
+    return avi.replace(QByteArray("\xFF\xC0\x00\x11\x08\x00\x10\x00\x10", 9),
+                       QByteArray("\xFF\xC0\x00\x11\x08\x3E\x80\x3E\x80", 9));
+}
+
+// While it lives, this thread reads files as any user does: without the
+// capabilities that let root read a file whatever its permissions.
+class AsAnyUser {
+public:
+    AsAnyUser()
+    {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        if (syscall(SYS_capget, &header, saved_) != 0)
+            return;
+        __user_cap_data_struct reduced[2] = {saved_[0], saved_[1]};
+        for (int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH})
+            reduced[capability / 32].effective &= ~(1u << (capability % 32));
+        restore_ = syscall(SYS_capset, &header, reduced) == 0;
+    }
+    ~AsAnyUser()
+    {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        if (restore_)
+            syscall(SYS_capset, &header, saved_);
+    }
+    AsAnyUser(const AsAnyUser &) = delete;
+    AsAnyUser &operator=(const AsAnyUser &) = delete;
+
+private:
+    __user_cap_data_struct saved_[2] = {};
+    bool restore_ = false;
+};
+
+// The process's peak of resident memory since the last reset, in KiB; the
+// reset makes the current figure the new peak.
+qint64 peakKiB()
+{
+    for (const QByteArray &line : readFile(QStringLiteral("/proc/self/status")).split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+bool resetPeak()
+{
+    return writeFile(QStringLiteral("/proc/self/clear_refs"), "5\n");
 }
 
 // A clip player whose opens are recorded, on the real one.
@@ -309,6 +409,8 @@ private slots:
     void aClipOpensOrFailsWithItsMessage();
     void aSoundPlaysOrIsSilenceInTime_data();
     void aSoundPlaysOrIsSilenceInTime();
+    void aCraftedClipPlaysInTimeOrFailsAtOnce_data();
+    void aCraftedClipPlaysInTimeOrFailsAtOnce();
     void theGamePlaysToItsEnd_data();
     void theGamePlaysToItsEnd();
     // Last: it ends the sound server.
@@ -320,12 +422,14 @@ private:
     bool enter(Bad bad) { return QDir::setCurrent(dir_.filePath(QString::number(int(bad)))); }
     // What an open of a clip of the kind throws here; empty when it opens.
     QString failureOf(Bad bad) const;
-    static bool hasPicture(Bad bad) { return bad == Bad::Intact || bad == Bad::CutHalfway || bad == Bad::Picture; }
+    static bool hasPicture(Bad bad) { return bad == Bad::Intact || bad == Bad::CutHalfway; }
     QString module() const
     {
         return mode_ == Mode::NoClipModule ? dir_.filePath(QStringLiteral("velkclip.so"))
                                            : QStringLiteral(VELK_CLIP_MODULE);
     }
+
+    QString makeCrafted(Crafted crafted, const QByteArray &folder);
 
     Mode mode_;
     SoundServer *server_;
@@ -385,11 +489,76 @@ void TestBadMedia::initTestCase()
             QVERIFY(writeFile(folder.filePath(file), contentOf(kind.bad, intact, other, picture)));
         }
     }
+
+    const QByteArray crafted = QFile::encodeName(dir_.filePath(QStringLiteral("crafted")));
+    QVERIFY(QDir(dir_.path()).mkdir(QStringLiteral("crafted")));
+    for (int c = 0; c <= int(Crafted::NotReadable); ++c) {
+        const QByteArray folder = crafted + '/' + folderOf(Crafted(c));
+        QCOMPARE(::mkdir(folder.constData(), 0755), 0);
+        const QString why = makeCrafted(Crafted(c), folder);
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+    }
+}
+
+QString TestBadMedia::makeCrafted(Crafted crafted, const QByteArray &folder)
+{
+    const QString clip = QFile::decodeName(folder + "/1.avi");
+    const QString media = QStringLiteral(VELK_MEDIA_DIR "/");
+    // By the bytes of its name, which need not be UTF-8.
+    const auto copy = [&](const QString &file) {
+        const QByteArray bytes = readFile(media + file);
+        FILE *out = std::fopen(folder + "/1.avi", "wb");
+        const bool written
+            = out && std::fwrite(bytes.constData(), 1, size_t(bytes.size()), out) == size_t(bytes.size());
+        return (out && std::fclose(out) == 0 && written) ? QString() : QStringLiteral("cannot copy ") + file;
+    };
+    switch (crafted) {
+    case Crafted::TenFramesASecond:
+        return ffmpeg({"-f", "lavfi", "-i", "testsrc=size=80x60:rate=10:duration=3", "-c:v", "mjpeg"}, clip);
+    case Crafted::PictureAndSound:
+        return copy(QStringLiteral("1.avi"));
+    case Crafted::SoundOnly:
+        return copy(kGespenstSound);
+    case Crafted::SoundShorterThanPicture: // 8 s of noise pictures, 10 MB, with 0.5 s of sound
+        return ffmpeg({"-f", "lavfi", "-i", "nullsrc=size=320x240:rate=25:duration=8,geq=random(1)*255:128:128", "-f",
+                       "lavfi", "-i", "anoisesrc=duration=0.5:sample_rate=22050", "-c:v", "mjpeg", "-q:v", "1", "-c:a",
+                       "pcm_s16le"},
+                      clip);
+    case Crafted::OnePictureThenLongSound: // 200 s of sound, 8.8 MB
+        return ffmpeg({"-f", "lavfi", "-i", "color=red:size=64x48:rate=1:duration=1", "-f", "lavfi", "-i",
+                       "sine=duration=200:sample_rate=22050", "-c:v", "mjpeg", "-c:a", "pcm_s16le"},
+                      clip);
+    case Crafted::HugePicture:
+    case Crafted::PictureLargerThanItsHeader:
+        return writeFile(clip, hugePictureAvi(crafted == Crafted::HugePicture)) ? QString() : clip;
+    case Crafted::PlaylistNamingAPipe:
+        if (::mkfifo(folder + "/pipe", 0644) != 0)
+            return QStringLiteral("no pipe");
+        return writeFile(clip, "ffconcat version 1.0\nfile pipe\n") ? QString() : clip;
+    case Crafted::PlaylistNamingAClip:
+        return writeFile(clip,
+                         "#EXTM3U\n#EXT-X-TARGETDURATION:4\n#EXTINF:4,\n" + QFile::encodeName(media)
+                             + "1.avi\n#EXT-X-ENDLIST\n")
+            ? QString()
+            : clip;
+    case Crafted::FolderNotUtf8:
+        return copy(QStringLiteral("1.avi"));
+    case Crafted::NotReadable:
+        if (const QString why = copy(QStringLiteral("1.avi")); !why.isEmpty())
+            return why;
+        return ::chmod(folder + "/1.avi", 0) == 0 ? QString() : QStringLiteral("chmod failed");
+    }
+    return QStringLiteral("unknown row");
 }
 
 void TestBadMedia::cleanupTestCase()
 {
     QDir::setCurrent(previousDir_);
+    // A name that is not UTF-8 cannot go through QDir's removal.
+    const QByteArray folder
+        = QFile::encodeName(dir_.filePath(QStringLiteral("crafted/"))) + folderOf(Crafted::FolderNotUtf8);
+    ::unlink(folder + "/1.avi");
+    ::rmdir(folder.constData());
 }
 
 QString TestBadMedia::failureOf(Bad bad) const
@@ -399,22 +568,24 @@ QString TestBadMedia::failureOf(Bad bad) const
         return tk::mediatext::notFound;
     case Bad::Folder:
         return tk::mediatext::notReadable;
+    default:
+        break;
+    }
+    // Without the module nothing decodes.
+    if (mode_ == Mode::NoClipModule)
+        return tk::mediatext::notDecodable;
+    switch (bad) {
     case Bad::Empty:
     case Bad::CutInHeader:
     case Bad::CutAfterHeader:
     case Bad::Garbage:
+    case Bad::Picture: // only the formats the game ships are read
         return tk::mediatext::notDecodable;
-    case Bad::OtherKind: // sound only: nothing to play without a sound device
-        if (!soundDevice_)
-            return tk::mediatext::notDecodable;
-        break;
-    case Bad::Intact:
-    case Bad::CutHalfway:
-    case Bad::Picture: // shows the picture as a clip of one frame
-        break;
+    case Bad::OtherKind: // sound only: nothing to play it on without a sound device
+        return soundDevice_ ? QString() : tk::mediatext::unknown;
+    default:
+        return {};
     }
-    // Without the module nothing decodes.
-    return mode_ == Mode::NoClipModule ? tk::mediatext::notDecodable : QString();
 }
 
 void TestBadMedia::kindRows()
@@ -529,6 +700,103 @@ void TestBadMedia::aSoundPlaysOrIsSilenceInTime()
     sound.playLoop(kGespenstSound);
     QVERIFY(clock.elapsed() < promptMs);
     // The sound goes with a loop still running.
+}
+
+void TestBadMedia::aCraftedClipPlaysInTimeOrFailsAtOnce_data()
+{
+    QTest::addColumn<int>("crafted");
+    QTest::addColumn<QString>("failure");        // with a sound device; empty: it plays
+    QTest::addColumn<QString>("failureUnheard"); // without one
+    QTest::addColumn<int>("lengthMs");           // where it ends in clip time; -1: not waited for
+    const QString plays, notDecodable = tk::mediatext::notDecodable;
+    const auto row
+        = [](const char *name, Crafted crafted) -> QTestData & { return QTest::newRow(name) << int(crafted); };
+    row("ten frames a second", Crafted::TenFramesASecond) << plays << plays << 3000;
+    row("picture and sound", Crafted::PictureAndSound) << plays << plays << 4000;
+    row("sound only", Crafted::SoundOnly) << plays << tk::mediatext::unknown << 2000;
+    row("sound shorter than picture", Crafted::SoundShorterThanPicture) << plays << plays << 8000;
+    row("one picture, then long sound", Crafted::OnePictureThenLongSound) << plays << plays << -1;
+    row("16000 x 16000 picture", Crafted::HugePicture) << notDecodable << notDecodable << 0;
+    row("picture larger than its header", Crafted::PictureLargerThanItsHeader) << notDecodable << notDecodable << 0;
+    row("playlist naming a pipe", Crafted::PlaylistNamingAPipe) << notDecodable << notDecodable << 0;
+    row("playlist naming a clip", Crafted::PlaylistNamingAClip) << notDecodable << notDecodable << 0;
+    row("folder name not UTF-8", Crafted::FolderNotUtf8) << plays << plays << 4000;
+    row("not readable", Crafted::NotReadable) << tk::mediatext::notReadable << tk::mediatext::notReadable << 0;
+}
+
+void TestBadMedia::aCraftedClipPlaysInTimeOrFailsAtOnce()
+{
+    // A crafted clip fails at once with its text, or plays in bounded memory
+    // and ends where its pictures and sound end, in the clip's own time. A
+    // stop pauses its sound, and play goes on with it.
+    QFETCH(int, crafted);
+    QFETCH(QString, failure);
+    QFETCH(QString, failureUnheard);
+    QFETCH(int, lengthMs);
+    if (mode_ == Mode::NoClipModule)
+        failure = failureUnheard = Crafted(crafted) == Crafted::NotReadable ? failure : tk::mediatext::notDecodable;
+    if (!soundDevice_)
+        failure = failureUnheard;
+    const QByteArray folder = QFile::encodeName(dir_.filePath(QStringLiteral("crafted/"))) + folderOf(Crafted(crafted));
+    QCOMPARE(::chdir(folder.constData()), 0);
+    const auto back = qScopeGuard([&] { QDir::setCurrent(previousDir_); });
+    auto window = darkWindow({250, 250});
+    tk::QtMediaPlayer player(module());
+    player.setFileName(QStringLiteral("1.avi"));
+
+    QVERIFY(resetPeak());
+    const qint64 before = peakKiB();
+    std::optional<QString> thrown;
+    QElapsedTimer clock;
+    clock.start();
+    {
+        const AsAnyUser user;
+        try {
+            player.open();
+        } catch (const tk::Failure &f) {
+            thrown = f.message();
+        }
+    }
+    const qint64 openMs = clock.elapsed();
+    if (!failure.isEmpty()) {
+        QVERIFY2(thrown, "the clip opened");
+        QCOMPARE(*thrown, failure);
+        QVERIFY2(openMs < promptMs, qPrintable(QStringLiteral("failing took %1 ms").arg(openMs)));
+        QVERIFY(!player.isOpen());
+    } else {
+        QVERIFY2(!thrown, qPrintable(QStringLiteral("open failed: ") + thrown.value_or(QString())));
+        playIn(player, *window, {10, 10, 200, 200});
+        QTest::qWait(1500);
+        const tk::clip::Status playing = player.status();
+        QVERIFY(playing.playing || playing.ended);
+        if (playing.soundRunning) {
+            // The sound stops with the picture and goes on with it.
+            player.stop();
+            const qint64 played = player.status().soundPlayedUs;
+            QTest::qWait(400);
+            QVERIFY(!player.status().soundRunning);
+            QCOMPARE(player.status().soundPlayedUs, played);
+            player.play();
+            QTRY_VERIFY(player.status().soundPlayedUs > played);
+        }
+        if (lengthMs > 0) {
+            // It ends where its longer stream ends, however long the machine takes.
+            QTRY_VERIFY_WITH_TIMEOUT(player.status().ended, 10 * lengthMs);
+            const qint64 endMs = player.status().positionUs / 1000;
+            QVERIFY2(endMs >= lengthMs - 100 && endMs <= lengthMs + 100,
+                     qPrintable(QStringLiteral("it ended at %1 ms of %2 ms").arg(endMs).arg(lengthMs)));
+        }
+        const tk::clip::Status status = player.status();
+        qInfo("open %lld ms, held at most %lld KiB, longest wake %lld us", openMs, status.mostHeldBytes / 1024,
+              status.longestTickUs);
+        QVERIFY2(status.mostHeldBytes < 4 * 1024 * 1024,
+                 qPrintable(QStringLiteral("%1 bytes held for the clip").arg(status.mostHeldBytes)));
+    }
+    player.stop();
+    // Nothing ever took more than a normal clip and a margin.
+    const qint64 grown = peakKiB() - before;
+    qInfo("the peak of memory grew by %lld KiB", grown);
+    QVERIFY2(grown < 160 * 1024, qPrintable(QStringLiteral("the peak of memory grew by %1 KiB").arg(grown)));
 }
 
 void TestBadMedia::theGamePlaysToItsEnd_data()

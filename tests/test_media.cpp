@@ -8,7 +8,6 @@
 #include "toolkit/qt_sound.h"
 
 #include <QAudioDevice>
-#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -18,7 +17,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
-#include <QtEndian>
 
 #include <optional>
 
@@ -26,67 +24,6 @@ namespace {
 
 const QColor red(220, 0, 0);
 const QColor blue(0, 0, 220);
-
-QByteArray le32(quint32 v)
-{
-    char b[4];
-    qToLittleEndian(v, b);
-    return QByteArray(b, 4);
-}
-
-QByteArray le16(quint16 v)
-{
-    char b[2];
-    qToLittleEndian(v, b);
-    return QByteArray(b, 2);
-}
-
-QByteArray chunk(const QByteArray &id, const QByteArray &data)
-{
-    QByteArray out = id + le32(quint32(data.size())) + data;
-    if (data.size() & 1)
-        out += '\0';
-    return out;
-}
-
-QByteArray list(const QByteArray &type, const QByteArray &body)
-{
-    return chunk("LIST", type + body);
-}
-
-// A Motion JPEG AVI without sound, one JPEG per picture, so a test knows
-// every frame it will see.
-QByteArray mjpegAvi(const QList<QImage> &pictures, int fps)
-{
-    const quint32 w = quint32(pictures.first().width());
-    const quint32 h = quint32(pictures.first().height());
-    const quint32 n = quint32(pictures.size());
-
-    QByteArray avih;
-    for (quint32 v : {1000000u / quint32(fps), 0u, 0u, 0x10u /* has index */, n, 0u, 1u, 0u, w, h, 0u, 0u, 0u, 0u})
-        avih += le32(v);
-    QByteArray strh = QByteArray("vids") + "MJPG" + le32(0) + le16(0) + le16(0);
-    for (quint32 v : {0u, 1u, quint32(fps), 0u, n, 0u, 0xFFFFFFFFu, 0u})
-        strh += le32(v);
-    strh += le16(0) + le16(0) + le16(quint16(w)) + le16(quint16(h));
-    QByteArray strf = le32(40) + le32(w) + le32(h) + le16(1) + le16(24) + "MJPG" + le32(w * h * 3) + le32(0) + le32(0)
-        + le32(0) + le32(0);
-
-    QByteArray frames, index;
-    for (const QImage &picture : pictures) {
-        QByteArray jpeg;
-        QBuffer buffer(&jpeg);
-        buffer.open(QIODevice::WriteOnly);
-        picture.save(&buffer, "JPG", 95);
-        index += QByteArray("00dc") + le32(0x10 /* key frame */) + le32(quint32(4 + frames.size()))
-            + le32(quint32(jpeg.size()));
-        frames += chunk("00dc", jpeg);
-    }
-
-    const QByteArray body = list("hdrl", chunk("avih", avih) + list("strl", chunk("strh", strh) + chunk("strf", strf)))
-        + list("movi", frames) + chunk("idx1", index);
-    return chunk("RIFF", "AVI " + body);
-}
 
 QImage solid(const QColor &colour)
 {

@@ -3,28 +3,45 @@
 // What the clip module (velkclip, loaded when the first clip opens) offers the
 // game: one clip player per window, created by a C entry point. Failures come
 // back as values, so no exception crosses the module's edge.
+//
+// Threads: the module is loaded and its entry point resolved on a loading
+// thread (or on the GUI thread at the first open); the entry point and every
+// call of a player run on the GUI thread, which owns the player.
 
+#include <QByteArray>
 #include <QRect>
-#include <QString>
 
 class QWidget;
 
 namespace tk::clip {
 
-enum class OpenResult { Opened, NotFound, NotReadable, NotDecodable, NoAnswer };
+enum class OpenResult { Opened, NotFound, NotReadable, NotDecodable, NoAnswer, NoSoundDevice };
+
+// Where a player stands, for the tests of the module. Times are clip time.
+struct Status {
+    bool playing = false;
+    bool ended = false;
+    qint64 positionUs = 0;
+    qint64 soundPlayedUs = -1; // how far the sound output has played; -1 without one
+    bool soundRunning = false; // the sound output plays (not suspended, not gone)
+    qint64 mostHeldBytes = 0;  // the most bytes held at once: queued packets and sound not yet played
+    qint64 longestTickUs = 0;  // the longest wake of the player's timer
+};
 
 class Player {
 public:
     virtual ~Player() = default;
-    // Opens the file at an absolute path, closing any open clip first. Returns
+    // Opens the file by the name the file system has for it (absolute, or
+    // relative to the current folder), closing any open clip first. Returns
     // once the first picture is decoded, or with why the clip cannot play.
-    virtual OpenResult open(const QString &path) = 0;
+    virtual OpenResult open(const QByteArray &fileName) = 0;
     virtual void close() = 0;
     virtual bool isOpen() const = 0;
     virtual void setDisplay(QWidget *window) = 0;
     virtual void setDisplayRect(const QRect &rect) = 0;
     virtual void play() = 0;
     virtual void stop() = 0;
+    virtual Status status() const = 0;
 };
 
 // extern "C" Player *velkCreateClipPlayer(); the caller owns the player.

@@ -8,90 +8,38 @@
 #include <QFileInfo>
 #include <QFile>
 #include <QLibrary>
+#include <QThread>
 
 #include <future>
 #include <map>
-#include <set>
 #include <utility>
-#include <vector>
-
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
 
 namespace tk {
 
 namespace {
 
-// The module, once loaded: its entry point (null when the module or FFmpeg's
-// libraries are missing) and the file mappings the load added, FFmpeg's
-// libraries and their hundred dependencies.
+// The module, once loaded: its entry point, null when the module or FFmpeg's
+// libraries are missing.
 struct Module {
     clip::CreateFunction create = nullptr;
-    std::vector<std::pair<quintptr, quintptr>> mappings;
 };
 
-#ifdef __linux__
-// The file mappings of the process, by address range.
-std::set<std::pair<quintptr, quintptr>> fileMappings()
-{
-    std::set<std::pair<quintptr, quintptr>> mappings;
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    if (!maps.open(QIODevice::ReadOnly))
-        return mappings;
-    for (const QByteArray &line : maps.readAll().split('\n')) {
-        if (!line.contains('/'))
-            continue;
-        const QList<QByteArray> ends = line.left(line.indexOf(' ')).split('-');
-        bool ok1 = false, ok2 = false;
-        const quintptr start = ends.value(0).toULongLong(&ok1, 16);
-        const quintptr end = ends.value(1).toULongLong(&ok2, 16);
-        if (ok1 && ok2 && end > start)
-            mappings.insert({start, end});
-    }
-    return mappings;
-}
-#endif
-
-// Reading the libraries' symbol and relocation tables at the load, and the
-// work of opening a clip, leave pages of their files in memory that playing
-// never needs again. They are handed back to the system after the load, after
-// each open and when a clip stops; whatever is needed comes back from the
-// files at its next use. Pages written by the process stay, so nothing is lost.
-void releasePages(const Module &module)
-{
-#if defined(__linux__) && defined(MADV_PAGEOUT)
-    for (const auto &[start, end] : module.mappings)
-        madvise(reinterpret_cast<void *>(start), end - start, MADV_PAGEOUT);
-#else
-    Q_UNUSED(module);
-#endif
-}
-
 // Loads the module and resolves its entry point. The module stays loaded
-// until the process ends: its players may outlive any one window.
+// until the process ends: its players may outlive any one window. Runs on the
+// loading thread that prepare starts, or on the GUI thread at the first open
+// when nothing prepared it; it touches nothing but its own result.
 Module load(const QString &path)
 {
-    Module module;
-#ifdef __linux__
-    const auto before = fileMappings();
-#endif
     QLibrary library(path);
-    module.create = reinterpret_cast<clip::CreateFunction>(library.resolve(clip::createSymbol));
-#ifdef __linux__
-    if (module.create) {
-        for (const auto &range : fileMappings())
-            if (!before.count(range))
-                module.mappings.push_back(range);
-        releasePages(module);
-    }
-#endif
-    return module;
+    return {reinterpret_cast<clip::CreateFunction>(library.resolve(clip::createSymbol))};
 }
 
-// One load per module path, started by prepare or by the first open.
+// One load per module path, started by prepare or by the first open. The map
+// is the GUI thread's alone; the loads hand their results over through their
+// futures.
 std::shared_future<Module> &loading(const QString &path)
 {
+    Q_ASSERT(QThread::currentThread() == QCoreApplication::instance()->thread());
     static std::map<QString, std::shared_future<Module>> loads;
     return loads[path];
 }
@@ -126,10 +74,11 @@ void QtMediaPlayer::open()
         // is still reported as such.
         const clip::CreateFunction create = loaded(modulePath_).create;
         if (!create) {
-            const QFileInfo info(QDir::current().absoluteFilePath(fileName_));
+            const QFileInfo info(fileName_);
             if (!info.exists())
                 throw Failure(mediatext::notFound);
-            if (!info.isFile())
+            QFile file(fileName_);
+            if (!info.isFile() || !file.open(QIODevice::ReadOnly))
                 throw Failure(mediatext::notReadable);
             throw Failure(mediatext::notDecodable);
         }
@@ -137,8 +86,10 @@ void QtMediaPlayer::open()
         player_->setDisplay(display_);
         player_->setDisplayRect(rect_);
     }
-    const clip::OpenResult result = player_->open(QDir::current().absoluteFilePath(fileName_));
-    releasePages(loaded(modulePath_));
+    // The name as the file system has it, relative to the current folder as
+    // the game gives it: a folder path that is not UTF-8 never goes through
+    // a QString.
+    const clip::OpenResult result = player_->open(QFile::encodeName(fileName_));
     switch (result) {
     case clip::OpenResult::Opened:
         return;
@@ -150,6 +101,10 @@ void QtMediaPlayer::open()
         throw Failure(mediatext::notDecodable);
     case clip::OpenResult::NoAnswer:
         throw Failure(mediatext::noAnswer);
+    case clip::OpenResult::NoSoundDevice:
+        // A sound that would play but for the missing device: the system has
+        // no message of its own for that.
+        throw Failure(mediatext::unknown);
     }
     throw Failure(mediatext::unknown);
 }
@@ -176,10 +131,13 @@ void QtMediaPlayer::play()
 
 void QtMediaPlayer::stop()
 {
-    if (player_) {
+    if (player_)
         player_->stop();
-        releasePages(loaded(modulePath_));
-    }
+}
+
+clip::Status QtMediaPlayer::status() const
+{
+    return player_ ? player_->status() : clip::Status();
 }
 
 QtMediaFactory::QtMediaFactory()

@@ -4,6 +4,9 @@
 // FFmpeg's libraries), which is loaded when the first clip opens: a game that
 // shows no clip never maps those libraries. What stays in the program is a thin
 // player that keeps the file name and loads the module on open.
+//
+// Threads: everything here runs on the GUI thread, but for the module's load,
+// which prepare starts on a thread of its own.
 
 #include "toolkit/services.h"
 
@@ -18,7 +21,8 @@ namespace tk {
 
 namespace clip {
 class Player;
-}
+struct Status;
+} // namespace clip
 
 // The texts of a failed open, as the error box shows them.
 namespace mediatext {
@@ -47,6 +51,8 @@ public:
     void setDisplayRect(const QRect &rect) override;
     void play() override;
     void stop() override;
+    // Where the clip stands, for tests.
+    clip::Status status() const;
 
 private:
     QString modulePath_;

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QColor>
 #include <QImage>
+#include <QList>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -28,6 +29,15 @@ bool writeFile(const QString &path, const QByteArray &bytes);
 QByteArray readFile(const QString &path);
 // Bytes of a seeded random draw: no file format would take them.
 QByteArray randomBytes(qsizetype size, quint32 seed);
+
+// Little-endian numbers, RIFF chunks and lists.
+QByteArray le32(quint32 v);
+QByteArray le16(quint16 v);
+QByteArray chunk(const QByteArray &id, const QByteArray &data);
+QByteArray list(const QByteArray &type, const QByteArray &body);
+// A Motion JPEG AVI without sound, one JPEG per picture, so a test knows
+// every frame it will see. Its headers claim the pictures' size, or claimed.
+QByteArray mjpegAvi(const QList<QImage> &pictures, int fps, QSize claimed = {});
 
 // A shown window on the dark ground of the cut-scene windows.
 std::unique_ptr<QWidget> darkWindow(QSize size);

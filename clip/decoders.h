@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The clip's two decoders. Each takes its packets from the demuxer and stops
+// when it has none now (see Demuxer::next), so the caller's budget bounds the
+// work of every call.
+//
+// Threads: no Qt object; used by one thread at a time (the player's, the GUI
+// thread; the fuzz target's).
+
+#include "clip/av_handle.h"
+#include "clip/demuxer.h"
+
+#include <functional>
+
+namespace clip {
+
+// A decoder context for the stream, or null when the stream cannot be decoded.
+// Pictures beyond largestPicture are refused by the decoder.
+Codec openDecoder(const AVStream &stream);
+
+class PictureDecoder {
+public:
+    bool open(const AVStream &stream);
+    void close() { *this = PictureDecoder(); }
+    bool isOpen() const { return bool(codec_); }
+    // The next picture in order; null when there is none now (the demuxer
+    // holds back) or any more (ended()).
+    Frame next(Demuxer &demuxer);
+    bool ended() const { return ended_; }
+    // Starts again, after the demuxer's rewind.
+    void restart();
+
+private:
+    Codec codec_;
+    bool flushed_ = false;
+    bool ended_ = false;
+};
+
+class SoundDecoder {
+public:
+    // Receives decoded sound in the output format, with the clip time of its
+    // first sample.
+    using Sink = std::function<void(const char *bytes, qsizetype size, qint64 startUs)>;
+
+    bool open(const AVStream &stream);
+    void close() { *this = SoundDecoder(); }
+    bool isOpen() const { return bool(codec_); }
+    int sampleRate() const { return codec_->sample_rate; }
+    int channels() const { return codec_->ch_layout.nb_channels; }
+    // The format the sound is converted into; false when it cannot be.
+    bool setOutput(AVSampleFormat format, int sampleRate, int channels);
+    // Decodes one packet of sound (or, at the end, what the decoder still
+    // holds) into the sink. False when there is no packet now, or none any
+    // more (ended()).
+    bool decodeNext(Demuxer &demuxer, const Sink &sink);
+    bool ended() const { return ended_; }
+    void restart();
+
+private:
+    void receive(Demuxer &demuxer, const Sink &sink);
+
+    Codec codec_;
+    Resampler resampler_;
+    int bytesPerFrame_ = 0;
+    bool ended_ = false;
+};
+
+} // namespace clip

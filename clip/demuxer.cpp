@@ -1,0 +1,185 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "clip/demuxer.h"
+
+#include <vector>
+
+namespace clip {
+
+namespace {
+
+// FFmpeg's answer to opening a file, in the player's terms.
+OpenResult resultOf(int error)
+{
+    if (error == AVERROR(ENOENT) || error == AVERROR(ENOTDIR))
+        return OpenResult::NotFound;
+    if (error == AVERROR(EACCES) || error == AVERROR(EPERM) || error == AVERROR(EISDIR))
+        return OpenResult::NotReadable;
+    if (error == AVERROR_EXIT)
+        return OpenResult::NoAnswer;
+    return OpenResult::NotDecodable;
+}
+
+} // namespace
+
+Demuxer::Demuxer() = default;
+
+Demuxer::~Demuxer()
+{
+    close();
+}
+
+int Demuxer::interrupted(void *demuxer)
+{
+    return static_cast<Demuxer *>(demuxer)->deadline_.hasExpired();
+}
+
+void Demuxer::close()
+{
+    clearQueues();
+    format_.reset();
+    streams_[Picture] = streams_[Sound] = -1;
+    ended_ = false;
+    readsLeft_ = -1;
+}
+
+void Demuxer::clearQueues()
+{
+    for (Queue &queue : queues_) {
+        queue.packets.clear();
+        queue.bytes = 0;
+    }
+}
+
+OpenResult Demuxer::open(const QByteArray &fileName, QDeadlineTimer deadline)
+{
+    // The name is a file and only a file: no other protocol may open it or
+    // anything it refers to.
+    return open(("file:" + fileName).constData(), deadline, nullptr);
+}
+
+OpenResult Demuxer::open(AVIOContext *io, QDeadlineTimer deadline)
+{
+    return open("", deadline, io);
+}
+
+OpenResult Demuxer::open(const char *url, QDeadlineTimer deadline, AVIOContext *io)
+{
+    close();
+    deadline_ = deadline;
+    AVFormatContext *context = avformat_alloc_context();
+    if (!context)
+        return OpenResult::NotDecodable;
+    context->interrupt_callback = {&Demuxer::interrupted, this};
+    if (io) {
+        context->pb = io;
+        context->flags |= AVFMT_FLAG_CUSTOM_IO;
+    }
+    // Only the formats the game ships: a playlist or a concatenation list
+    // named like a clip would open other files (or block on a pipe), and
+    // every other format is code the game does not need to trust.
+    AVDictionary *options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    av_dict_set(&options, "format_whitelist", "avi,wav", 0);
+    const int opened = avformat_open_input(&context, url, nullptr, &options);
+    av_dict_free(&options);
+    if (opened < 0)
+        return resultOf(opened); // the context is freed
+    format_.reset(context);
+    return openStreams();
+}
+
+OpenResult Demuxer::openStreams()
+{
+    AVFormatContext *context = format_.get();
+    // Probing decodes the first frames: no picture beyond the limit.
+    std::vector<AVDictionary *> probing(context->nb_streams, nullptr);
+    for (AVDictionary *&options : probing)
+        av_dict_set_int(&options, "max_pixels", largestPicture, 0);
+    const int found = avformat_find_stream_info(context, probing.data());
+    for (AVDictionary *&options : probing)
+        av_dict_free(&options);
+    if (found < 0)
+        return resultOf(found == AVERROR_EXIT ? found : AVERROR_INVALIDDATA);
+
+    streams_[Picture] = av_find_best_stream(context, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    streams_[Sound] = av_find_best_stream(context, AVMEDIA_TYPE_AUDIO, -1, streams_[Picture], nullptr, 0);
+    for (int &stream : streams_)
+        stream = qMax(-1, stream);
+    // The packets of streams nobody reads are read and dropped, never skipped
+    // by the demuxer: its skipping is not counted against the budget, and an
+    // hour of them would go in one read.
+    return OpenResult::Opened;
+}
+
+const AVStream *Demuxer::stream(Kind kind) const
+{
+    return streams_[kind] >= 0 ? format_->streams[streams_[kind]] : nullptr;
+}
+
+void Demuxer::dropStream(Kind kind)
+{
+    if (streams_[kind] < 0)
+        return;
+    streams_[kind] = -1;
+    queues_[kind].packets.clear();
+    queues_[kind].bytes = 0;
+}
+
+Packet Demuxer::next(Kind kind)
+{
+    Queue &own = queues_[kind];
+    if (!own.packets.empty()) {
+        Packet packet = std::move(own.packets.front());
+        own.packets.pop_front();
+        own.bytes -= packet->size;
+        return packet;
+    }
+    const Kind otherKind = kind == Picture ? Sound : Picture;
+    Queue &other = queues_[otherKind];
+    while (!ended_ && readsLeft_ != 0 && !other.full()) {
+        if (readsLeft_ > 0)
+            --readsLeft_;
+        Packet packet(av_packet_alloc());
+        if (!packet || av_read_frame(format_.get(), packet.get()) < 0) {
+            ended_ = true;
+            break;
+        }
+        if (packet->stream_index == streams_[kind])
+            return packet;
+        if (packet->stream_index == streams_[otherKind]) {
+            other.bytes += packet->size;
+            other.packets.push_back(std::move(packet));
+        }
+    }
+    return {};
+}
+
+bool Demuxer::rewind()
+{
+    if (av_seek_frame(format_.get(), -1, 0, AVSEEK_FLAG_BACKWARD) < 0)
+        return false;
+    clearQueues();
+    ended_ = false;
+    return true;
+}
+
+AVRational Demuxer::frameRate() const
+{
+    const int stream = streams_[Picture];
+    return stream >= 0 ? av_guess_frame_rate(format_.get(), format_->streams[stream], nullptr) : AVRational{0, 1};
+}
+
+qint64 Demuxer::microseconds(const AVFrame &frame, Kind kind) const
+{
+    const AVStream *s = stream(kind);
+    qint64 ts = frame.best_effort_timestamp;
+    if (ts == AV_NOPTS_VALUE)
+        ts = frame.pts;
+    if (!s || ts == AV_NOPTS_VALUE)
+        return 0;
+    if (s->start_time != AV_NOPTS_VALUE)
+        ts -= s->start_time;
+    return av_rescale_q(ts, s->time_base, AVRational{1, 1'000'000});
+}
+
+} // namespace clip

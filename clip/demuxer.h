@@ -1,0 +1,93 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// Reading a clip: the container opened from a file or from memory, limited to
+// the formats the game ships (AVI and WAV) and to the file protocol, its
+// picture and sound streams chosen, and their packets handed out per stream.
+// A packet of the other stream read on the way waits in that stream's queue;
+// the queues are capped, so a stream that runs out (a sound shorter than its
+// picture, a picture followed by an hour of sound) never pulls the rest of
+// the file into memory. Reads are also counted against a budget the player
+// sets per tick, so no one call reads far ahead.
+//
+// Threads: no Qt object; used by one thread at a time (the player's, the GUI
+// thread; the fuzz target's).
+
+#include "clip/av_handle.h"
+#include "toolkit/clip_module.h"
+
+#include <QByteArray>
+#include <QDeadlineTimer>
+
+#include <deque>
+
+namespace clip {
+
+using tk::clip::OpenResult;
+
+// The largest picture a clip may have, in pixels (4096 x 4096): a frame of
+// that size is 24 MiB in YUV 4:2:0, already far beyond the game's clips.
+inline constexpr qint64 largestPicture = 4096 * 4096;
+// The packets one queue holds at most, and their bytes.
+inline constexpr qsizetype queuedPacketsLimit = 256;
+inline constexpr qint64 queuedBytesLimit = 2 * 1024 * 1024;
+
+class Demuxer {
+public:
+    enum Kind { Picture, Sound };
+
+    Demuxer();
+    ~Demuxer();
+    Demuxer(const Demuxer &) = delete;
+    Demuxer &operator=(const Demuxer &) = delete;
+
+    // Opens the file by the name the file system has for it, absolute or
+    // relative to the current folder; or reads the clip through io, which the
+    // caller keeps until close. Work stops with NoAnswer at the deadline,
+    // which also bounds every later read until it is changed.
+    OpenResult open(const QByteArray &fileName, QDeadlineTimer deadline);
+    OpenResult open(AVIOContext *io, QDeadlineTimer deadline);
+    void close();
+    bool isOpen() const { return bool(format_); }
+    void setDeadline(QDeadlineTimer deadline) { deadline_ = deadline; }
+    bool timedOut() const { return deadline_.hasExpired(); }
+
+    // The stream of that kind, or null; a stream given up is never read again.
+    const AVStream *stream(Kind kind) const;
+    void dropStream(Kind kind);
+
+    // Allows that many more reads from the file (a negative count: any).
+    void allowReads(int reads) { readsLeft_ = reads; }
+    // The next packet of the stream, or null when there is none now: the end
+    // of the file, the read budget spent, or the other stream's queue full.
+    Packet next(Kind kind);
+    // The file has no more packets, and the stream's queue is empty.
+    bool ended(Kind kind) const { return ended_ && queues_[kind].packets.empty(); }
+    qint64 queuedBytes() const { return queues_[Picture].bytes + queues_[Sound].bytes; }
+
+    // Back to the start; false where the file cannot seek.
+    bool rewind();
+    // The picture stream's frame rate, as well as it can be told.
+    AVRational frameRate() const;
+    // A frame's time in clip time (microseconds from the stream's start).
+    qint64 microseconds(const AVFrame &frame, Kind kind) const;
+
+private:
+    struct Queue {
+        std::deque<Packet> packets;
+        qint64 bytes = 0;
+        bool full() const { return packets.size() >= size_t(queuedPacketsLimit) || bytes >= queuedBytesLimit; }
+    };
+    OpenResult open(const char *url, QDeadlineTimer deadline, AVIOContext *io);
+    OpenResult openStreams();
+    void clearQueues();
+    static int interrupted(void *demuxer);
+
+    Format format_;
+    QDeadlineTimer deadline_;
+    int streams_[2] = {-1, -1};
+    Queue queues_[2];
+    bool ended_ = false;
+    int readsLeft_ = -1;
+};
+
+} // namespace clip

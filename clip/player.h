@@ -1,0 +1,80 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The clip player: ties the demuxer, the two decoders, the clock, the view and
+// the sound output together. Open reads the container, opens the decoders and
+// decodes the first picture (or, without one, the first sound), all within
+// one time limit, so it returns a playable clip or why there is none.
+// Playback is driven by one precise timer that wakes when the next frame is
+// due; each wake does a bounded amount of reading and decoding.
+//
+// Threads: a player lives on the thread that made it (the GUI thread) and
+// every call, timer and sink signal runs there; each entry point asserts it.
+
+#include "clip/clock.h"
+#include "clip/decoders.h"
+#include "clip/demuxer.h"
+#include "clip/sound_feed.h"
+#include "clip/view.h"
+#include "toolkit/clip_module.h"
+
+#include <QPointer>
+#include <QRect>
+#include <QTimer>
+
+class QThread;
+
+namespace clip {
+
+class Player final : public tk::clip::Player {
+public:
+    Player();
+    ~Player() override;
+
+    OpenResult open(const QByteArray &fileName) override;
+    void close() override;
+    bool isOpen() const override { return demuxer_.isOpen(); }
+    void setDisplay(QWidget *window) override;
+    void setDisplayRect(const QRect &rect) override;
+    void play() override;
+    void stop() override;
+    tk::clip::Status status() const override;
+
+private:
+    // Opens the named clip, leaving the view as it is.
+    OpenResult openClip();
+    // Opens the sound; false when only the sound device is missing for it.
+    bool openSound();
+    bool rewind();
+    void releaseClip();
+    void tick();
+    void tickOnce();
+    void present();
+    void placeView();
+    void followSound(qint64 position);
+    void appendSound(const char *bytes, qsizetype size, qint64 startUs);
+    void assertThread() const;
+
+    QThread *thread_;
+    QByteArray fileName_;
+    Demuxer demuxer_;
+    PictureDecoder picture_;
+    SoundDecoder sound_;
+    SoundDecoder::Sink soundSink_;
+
+    // Picture: the frame on screen and the next.
+    Frame shown_, next_;
+    qint64 frameUs_ = 0; // one frame's time, for the end of the last one
+    QPointer<QWidget> display_;
+    QRect rect_;
+    QPointer<View> view_;
+
+    Clock clock_;
+    bool ended_ = false;
+    qint64 endUs_ = 0;
+    qint64 mostHeldBytes_ = 0;
+    qint64 longestTickUs_ = 0;
+    QTimer timer_;
+    SoundOutput output_{&timer_};
+};
+
+} // namespace clip
