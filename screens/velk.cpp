@@ -127,7 +127,7 @@ void TForm1::Image1Click()
 
 void TForm1::BitBtn1Click()
 {
-    forms_.Form2->Timer1.setEnabled(true);
+    forms_.Form2->startGhost();
     forms_.Form2->Show();
     Hide();
 }
