@@ -3,7 +3,8 @@
 #include "screens/gefangen.h"
 #include "screens/texts.h"
 #include "screens/velkh.h"
-#include "toolkit/widgets.h"
+#include "toolkit/controls.h"
+#include "toolkit/palette.h"
 
 #include <QFontMetrics>
 

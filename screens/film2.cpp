@@ -3,7 +3,7 @@
 #include "screens/gefangen.h"
 #include "screens/schatz.h"
 #include "screens/texts.h"
-#include "toolkit/widgets.h"
+#include "toolkit/controls.h"
 
 namespace {
 

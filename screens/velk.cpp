@@ -3,7 +3,9 @@
 #include "screens/texts.h"
 #include "screens/velkh.h"
 #include "toolkit/frame.h"
-#include "toolkit/widgets.h"
+#include "toolkit/controls.h"
+#include "toolkit/palette.h"
+#include "toolkit/pictures.h"
 
 #include <QFontMetricsF>
 #include <QKeyEvent>

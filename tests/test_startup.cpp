@@ -6,7 +6,7 @@
 #include "screens/velkh.h"
 #include "tests/support/fixture.h"
 #include "toolkit/frame.h"
-#include "toolkit/widgets.h"
+#include "toolkit/palette.h"
 
 #include <QApplication>
 #include <QTest>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "toolkit/form.h"
 #include "toolkit/dispatcher.h"
-#include "toolkit/widgets.h"
+#include "toolkit/focus_ring.h"
 #include "toolkit/qt_platform.h"
 
 #include <QAbstractButton>
