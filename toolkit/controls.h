@@ -35,7 +35,6 @@ private:
     QColor halo_; // invalid: no halo
 };
 
-
 // A points gauge: a horizontal bar filling from the left, no border, no text.
 // Screen readers get its value as a text made from spokenFormat, with %1 the
 // value and %2 the maximum.
