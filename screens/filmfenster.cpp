@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "screens/filmfenster.h"
-#include "toolkit/frame.h"
+#include "toolkit/window_frame.h"
 #include "toolkit/controls.h"
 #include "toolkit/palette.h"
 #include "toolkit/pictures.h"

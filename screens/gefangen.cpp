@@ -5,7 +5,7 @@
 #include "screens/film2.h"
 #include "screens/texts.h"
 #include "screens/velkh.h"
-#include "toolkit/frame.h"
+#include "toolkit/window_frame.h"
 #include "toolkit/controls.h"
 #include "toolkit/palette.h"
 #include "toolkit/pictures.h"

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "screens/urkunde.h"
-#include "toolkit/frame.h"
+#include "toolkit/window_frame.h"
 #include "toolkit/palette.h"
 
 TForm9::TForm9(tk::Services &services) : tk::Form(services)
