@@ -6,7 +6,7 @@
 #include "toolkit/qt_german.h"
 #include "toolkit/qt_platform.h"
 #include "toolkit/qt_services.h"
-#include "toolkit/widgets.h"
+#include "toolkit/pictures.h"
 
 #include <QApplication>
 

@@ -7,6 +7,7 @@
 #include <QString>
 #include <cstdint>
 
+// Eleven slots because the record's layout has eleven; the game uses three.
 struct TNotiz {
     int32_t Color1 = 0; // a colour as 0x00BBGGRR
     QString String1;

@@ -17,10 +17,10 @@
 #          ending at zero amplitude, so it loops without a click.
 #
 # Clips: Motion JPEG (full-range 4:2:0) with PCM s16le mono 22050 Hz sound in AVI, 15 frames/s,
-# which Debian's GStreamer base+good plugins decode (avidemux, jpegdec) for Qt Multimedia.
+# two codecs and a container that FFmpeg's libraries (libavformat, libavcodec), which the game
+# plays its clips with, decode in every Debian build of them.
 #
-# Needs (Debian 12): ffmpeg, sox. Checking: ffprobe (ffmpeg), gst-discoverer-1.0
-# (gstreamer1.0-plugins-base-apps, optional).
+# Needs (Debian 12): ffmpeg, sox. Checking: ffprobe (ffmpeg).
 # Usage: sh media/make-media.sh   (from anywhere; writes next to this script)
 # Reruns give the same files for the same ffmpeg and sox versions (bit-exact flags, no dither).
 set -eu

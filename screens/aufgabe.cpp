@@ -5,7 +5,7 @@
 #include "toolkit/convert.h"
 #include "toolkit/form.h"
 #include "toolkit/services.h"
-#include "toolkit/widgets.h"
+#include "toolkit/controls.h"
 
 #include <QShortcut>
 

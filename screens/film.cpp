@@ -3,7 +3,8 @@
 #include "screens/gefangen.h"
 #include "screens/texts.h"
 #include "screens/velkh.h"
-#include "toolkit/widgets.h"
+#include "toolkit/controls.h"
+#include "toolkit/palette.h"
 
 #include <QFontMetrics>
 
@@ -46,14 +47,14 @@ TForm3::TForm3(tk::Services &services, Forms &forms)
 void TForm3::FormShow()
 {
     // Level 1 is over: no more ghosts behind the clip.
-    forms_.Form2->Timer1.setEnabled(false);
+    forms_.Form2->stopGhost();
     spieleFilm(kFilm, kBild);
 }
 
 void TForm3::FormClose()
 {
     // Go would keep raising this window; it stops first.
-    forms_.Form2->Go.setEnabled(false);
+    forms_.Form2->stopGo();
     MediaPlayer1->stop();
     forms_.Form4->Show();
     Hide();

@@ -3,7 +3,7 @@
 #include "screens/gefangen.h"
 #include "screens/schatz.h"
 #include "screens/texts.h"
-#include "toolkit/widgets.h"
+#include "toolkit/controls.h"
 
 namespace {
 
@@ -21,10 +21,8 @@ TForm5::TForm5(tk::Services &services, Forms &forms) : TForm3(services, forms)
 void TForm5::FormShow()
 {
     // Level 2 is left: its hand-over and the water stop for good.
-    TForm4 *level = forms_.Form4;
-    level->Go.setEnabled(false);
-    level->Timer1.setEnabled(false);
-    level->Timer2.setEnabled(false);
+    forms_.Form4->stopGo();
+    forms_.Form4->stopWater();
     spieleFilm(kFilm, kBild);
 }
 

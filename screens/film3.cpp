@@ -17,8 +17,8 @@ TForm7::TForm7(tk::Services &services, Forms &forms)
 void TForm7::FormShow()
 {
     // The race is decided; level 3 stays behind this window, standing still.
-    forms_.Form6->Go.setEnabled(false);
-    forms_.Form6->Timer1.setEnabled(false);
+    forms_.Form6->stopGo();
+    forms_.Form6->stopRival();
     spieleFilm(kFilm, QRect(10, 10, 330, 250));
 }
 

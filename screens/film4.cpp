@@ -16,8 +16,8 @@ TForm8::TForm8(tk::Services &services, Forms &forms)
 
 void TForm8::FormShow()
 {
-    forms_.Form6->Timer1.setEnabled(false);
-    forms_.Form6->Go.setEnabled(false);
+    forms_.Form6->stopRival();
+    forms_.Form6->stopGo();
     spieleFilm(kFilm, QRect(10, 10, 320, 240));
 }
 

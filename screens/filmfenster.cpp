@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "screens/filmfenster.h"
-#include "toolkit/frame.h"
-#include "toolkit/widgets.h"
+#include "toolkit/window_frame.h"
+#include "toolkit/controls.h"
+#include "toolkit/palette.h"
+#include "toolkit/pictures.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -5,8 +5,10 @@
 #include "screens/film2.h"
 #include "screens/texts.h"
 #include "screens/velkh.h"
-#include "toolkit/frame.h"
-#include "toolkit/widgets.h"
+#include "toolkit/window_frame.h"
+#include "toolkit/controls.h"
+#include "toolkit/palette.h"
+#include "toolkit/pictures.h"
 
 #include <QPaintEvent>
 #include <QPainter>

@@ -62,7 +62,7 @@ public:
     TZahlbox *Los2 = nullptr;                              // the answer box
     QPushButton *BitBtn1 = nullptr;                        // the password button
     static constexpr QRect kOrtPasswort{408, 224, 65, 17}; // its place in the client area
-    // The second next-level screen stops these three.
+    // The second next-level screen stops these three (stopGo, stopWater).
     tk::Timer Timer1; // raises the left water column; its Tag counts the rows to come
     tk::Timer Timer2; // then the main water area; its last row loses the level
     tk::Timer Go;     // hands over to the second clip
@@ -78,6 +78,14 @@ public:
     void Timer2Timer();
     void BitBtn1Click();
     void GoTimer();
+
+    // The hand-over steps the second next-level screen asks of this level.
+    void stopGo() { Go.setEnabled(false); } // the second clip is not raised again
+    void stopWater()                        // the water stops rising for good
+    {
+        Timer1.setEnabled(false);
+        Timer2.setEnabled(false);
+    }
 
 protected:
     void FormShow() override;

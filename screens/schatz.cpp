@@ -6,7 +6,10 @@
 #include "screens/film4.h"
 #include "screens/texts.h"
 #include "screens/velkh.h"
-#include "toolkit/widgets.h"
+#include "toolkit/controls.h"
+#include "toolkit/focus_ring.h"
+#include "toolkit/palette.h"
+#include "toolkit/pictures.h"
 
 #include <QPushButton>
 

@@ -28,7 +28,7 @@ public:
     // Where the two bars hang (at height 0, growing downwards).
     static constexpr QRect kOrtBalken{185, -1, 7, 0};
     static constexpr QRect kOrtBalkenGegner{416, 0, 9, 0};
-    // The won and the lost screen stop these two.
+    // The won and the lost screen stop these two (stopRival, stopGo).
     tk::Timer Timer1; // grows the rival's bar
     tk::Timer Go;     // hands over to the won clip
 
@@ -36,6 +36,10 @@ public:
     void Los2KeyUp(int &key);
     void Timer1Timer();
     void GoTimer();
+
+    // The hand-over steps the won and the lost screen ask of this level.
+    void stopRival() { Timer1.setEnabled(false); } // the rival's bar stands still
+    void stopGo() { Go.setEnabled(false); }        // the won clip is not raised again
 
 protected:
     void FormShow() override;

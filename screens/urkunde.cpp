@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "screens/urkunde.h"
-#include "toolkit/frame.h"
-#include "toolkit/widgets.h"
+#include "toolkit/window_frame.h"
+#include "toolkit/palette.h"
 
 TForm9::TForm9(tk::Services &services) : tk::Form(services)
 {

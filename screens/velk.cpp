@@ -2,8 +2,10 @@
 #include "screens/velk.h"
 #include "screens/texts.h"
 #include "screens/velkh.h"
-#include "toolkit/frame.h"
-#include "toolkit/widgets.h"
+#include "toolkit/window_frame.h"
+#include "toolkit/controls.h"
+#include "toolkit/palette.h"
+#include "toolkit/pictures.h"
 
 #include <QFontMetricsF>
 #include <QKeyEvent>
@@ -127,7 +129,7 @@ void TForm1::Image1Click()
 
 void TForm1::BitBtn1Click()
 {
-    forms_.Form2->Timer1.setEnabled(true);
+    forms_.Form2->startGhost();
     forms_.Form2->Show();
     Hide();
 }

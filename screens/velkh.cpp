@@ -4,7 +4,9 @@
 #include "screens/aufgabe.h"
 #include "screens/film.h"
 #include "screens/texts.h"
-#include "toolkit/widgets.h"
+#include "toolkit/controls.h"
+#include "toolkit/palette.h"
+#include "toolkit/pictures.h"
 
 #include <QFontMetrics>
 

@@ -49,6 +49,11 @@ public:
     void SpeedButton2Click();
     void GoTimer();
 
+    // The hand-over steps other windows ask of this level.
+    void startGhost() { Timer1.setEnabled(true); } // the ghost starts rolling as the level opens
+    void stopGhost() { Timer1.setEnabled(false); } // no more ghosts behind the first clip
+    void stopGo() { Go.setEnabled(false); }        // Go would keep raising the clip window
+
 protected:
     void FormShow() override;
     void FormClose() override;

@@ -15,7 +15,9 @@
 #include "screens/velk.h"
 #include "screens/velkh.h"
 #include "tests/support/fixture.h"
-#include "toolkit/widgets.h"
+#include "toolkit/controls.h"
+#include "toolkit/focus_ring.h"
+#include "toolkit/pictures.h"
 
 #include <QAccessible>
 #include <QPushButton>

@@ -7,7 +7,7 @@
 #include "screens/schatz.h"
 #include "screens/velkh.h"
 #include "tests/support/fixture.h"
-#include "toolkit/widgets.h"
+#include "toolkit/controls.h"
 
 #include <QPushButton>
 #include <QTest>

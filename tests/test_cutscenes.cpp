@@ -14,7 +14,7 @@
 #include "screens/velkh.h"
 #include "tests/support/fixture.h"
 #include "toolkit/timer.h"
-#include "toolkit/widgets.h"
+#include "toolkit/controls.h"
 
 #include <QGuiApplication>
 #include <QImage>

@@ -17,7 +17,7 @@
 #include "screens/velkh.h"
 #include "tests/support/fixture.h"
 #include "toolkit/qt_services.h"
-#include "toolkit/widgets.h"
+#include "toolkit/controls.h"
 
 #include <QApplication>
 #include <QInputDialog>

@@ -13,7 +13,7 @@
 #include "screens/velk.h"
 #include "screens/velkh.h"
 #include "tests/support/fixture.h"
-#include "toolkit/widgets.h"
+#include "toolkit/controls.h"
 
 #include <QPushButton>
 #include <QRadioButton>

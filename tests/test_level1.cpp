@@ -6,7 +6,8 @@
 #include "screens/velk.h"
 #include "screens/velkh.h"
 #include "tests/support/fixture.h"
-#include "toolkit/widgets.h"
+#include "toolkit/controls.h"
+#include "toolkit/pictures.h"
 
 #include <QPushButton>
 #include <QRadioButton>

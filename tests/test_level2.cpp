@@ -9,7 +9,9 @@
 #include "screens/texts.h"
 #include "screens/velkh.h"
 #include "tests/support/fixture.h"
-#include "toolkit/widgets.h"
+#include "toolkit/controls.h"
+#include "toolkit/focus_ring.h"
+#include "toolkit/pictures.h"
 
 #include <QHash>
 #include <QPaintEvent>

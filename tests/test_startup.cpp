@@ -5,8 +5,8 @@
 #include "screens/velk.h"
 #include "screens/velkh.h"
 #include "tests/support/fixture.h"
-#include "toolkit/frame.h"
-#include "toolkit/widgets.h"
+#include "toolkit/window_frame.h"
+#include "toolkit/palette.h"
 
 #include <QApplication>
 #include <QTest>

@@ -8,7 +8,7 @@
 #include "toolkit/form.h"
 #include "toolkit/qt_platform.h"
 #include "toolkit/timer.h"
-#include "toolkit/widgets.h"
+#include "toolkit/pictures.h"
 
 #include <QApplication>
 #include <QIcon>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "toolkit/form.h"
 #include "toolkit/dispatcher.h"
-#include "toolkit/widgets.h"
+#include "toolkit/focus_ring.h"
 #include "toolkit/qt_platform.h"
 
 #include <QAbstractButton>
@@ -31,9 +31,10 @@ void Form::onClick(QAbstractButton *button, std::function<void()> handler)
 
 void Form::Show()
 {
-    // While FormShow runs the window already counts as shown: a timer ticking
-    // inside it (a clip being opened waits for the media back end) only
-    // raises the window instead of running FormShow again.
+    // While FormShow runs the window already counts as shown: when it fails
+    // (a clip that cannot be opened), its error box is modal and the level's
+    // Go ticks under it; that tick only raises the window instead of running
+    // FormShow again.
     if (showing_)
         return;
     // Whether the game has the focus is asked before the window changes it.

@@ -19,6 +19,9 @@ class FocusRing;
 // - Close (also the close box and Alt+F4): FormClose, then hide; the main
 //   window terminates the application instead. A failure in FormClose leaves
 //   the window as it was. Closing a hidden window runs FormClose again.
+// QWidget's show, hide and close skip FormShow and FormClose, so a screen
+// cannot call them: they are private here. Code that must reach them (Qt
+// itself, a test's bare window) goes through a QWidget pointer.
 // A ring shows which control has the keyboard focus.
 class Form : public QWidget {
     Q_OBJECT
@@ -52,6 +55,10 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    using QWidget::close;
+    using QWidget::hide;
+    using QWidget::show;
+
     Services &services_;
     FocusRing *focusRing_;
     QAbstractButton *escapeButton_ = nullptr;

@@ -8,7 +8,8 @@
 #include "screens/texts.h"
 #include "screens/velk.h"
 #include "screens/velkh.h"
-#include "toolkit/widgets.h"
+#include "toolkit/controls.h"
+#include "toolkit/pictures.h"
 
 #include <algorithm>
 

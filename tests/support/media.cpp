@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/support/media.h"
 #include "toolkit/services.h"
-#include "toolkit/widgets.h"
+#include "toolkit/palette.h"
 
 #include <QBuffer>
 #include <QFile>

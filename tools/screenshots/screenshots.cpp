@@ -24,7 +24,8 @@
 #include "tests/support/fixture.h"
 #include "toolkit/qt_platform.h"
 #include "toolkit/qt_services.h"
-#include "toolkit/widgets.h"
+#include "toolkit/controls.h"
+#include "toolkit/pictures.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+// The outer frame and caption of a window, for layouts given by outer size.
 #include <QSize>
 
 namespace tk {

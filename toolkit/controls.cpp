@@ -1,0 +1,138 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "toolkit/controls.h"
+#include "toolkit/accessible.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QTextDocument>
+
+#include <cstdint>
+
+namespace tk {
+
+void Label::setHalo(const QColor &colour)
+{
+    halo_ = colour;
+    update();
+}
+
+void Label::paintEvent(QPaintEvent *event)
+{
+    const bool plain = textFormat() == Qt::PlainText || (textFormat() == Qt::AutoText && !Qt::mightBeRichText(text()));
+    if (halo_.isValid() && plain && !text().isEmpty()) {
+        // The text's own box as QLabel lays it out (margin, indent, alignment),
+        // so the ring lines up with the glyphs QLabel draws over it: the text
+        // once in the halo's colour at each of the eight one-pixel offsets.
+        QRect box = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+        int inset = indent();
+        if (inset < 0 && frameWidth() > 0)
+            inset = fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2 - margin();
+        const Qt::Alignment align = QStyle::visualAlignment(layoutDirection(), alignment());
+        if (inset > 0) {
+            if (align & Qt::AlignLeft)
+                box.setLeft(box.left() + inset);
+            if (align & Qt::AlignRight)
+                box.setRight(box.right() - inset);
+            if (align & Qt::AlignTop)
+                box.setTop(box.top() + inset);
+            if (align & Qt::AlignBottom)
+                box.setBottom(box.bottom() - inset);
+        }
+        const int flags = int(align) | (wordWrap() ? int(Qt::TextWordWrap) : 0);
+        QPainter painter(this);
+        painter.setPen(halo_);
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (dx != 0 || dy != 0)
+                    painter.drawText(box.translated(dx, dy), flags, text());
+    }
+    QLabel::paintEvent(event);
+}
+
+Gauge::Gauge(QWidget *parent) : QProgressBar(parent)
+{
+    installAccessibleFactory();
+    setTextVisible(false);
+    setMinimum(0);
+    // QProgressBar skips repaints for steps its own drawing would not show;
+    // this bar shows every step.
+    connect(this, &QProgressBar::valueChanged, this, [this] { update(); });
+}
+
+void Gauge::setColours(const QColor &fill, const QColor &back)
+{
+    fill_ = fill;
+    back_ = back;
+    update();
+}
+
+QString Gauge::spokenText() const
+{
+    return spokenFormat_.arg(value()).arg(maximum());
+}
+
+void Gauge::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), back_);
+    const int span = maximum() - minimum();
+    if (span > 0) {
+        const int filled = static_cast<int>(int64_t{width()} * (value() - minimum()) / span);
+        painter.fillRect(0, 0, filled, height(), fill_);
+    }
+}
+
+SpeedButton::SpeedButton(QWidget *parent) : QPushButton(parent)
+{
+    setFocusPolicy(Qt::TabFocus);
+    pressOnEnter(this);
+}
+
+namespace {
+
+class EnterPresses : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+            || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        if (!key->isAutoRepeat())
+            static_cast<QAbstractButton *>(watched)->click();
+        return true;
+    }
+};
+
+void setTabStops(const QList<QAbstractButton *> &group)
+{
+    bool anyChecked = false;
+    for (const QAbstractButton *button : group)
+        anyChecked = anyChecked || button->isChecked();
+    for (QAbstractButton *button : group)
+        button->setFocusPolicy(button->isChecked() || !anyChecked ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+} // namespace
+
+void pressOnEnter(QAbstractButton *button)
+{
+    button->installEventFilter(new EnterPresses(button));
+}
+
+void tabToChecked(const QList<QAbstractButton *> &group)
+{
+    // Only the checked button is a Tab stop; exclusive buttons move the focus
+    // and the check between them with the arrow keys whatever their policy.
+    setTabStops(group);
+    for (QAbstractButton *button : group)
+        QObject::connect(button, &QAbstractButton::toggled, button, [group] { setTabStops(group); });
+}
+
+} // namespace tk

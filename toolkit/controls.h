@@ -1,0 +1,75 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The controls the screens are built from: label with halo, gauge, buttons and their keys.
+//
+// Each is a standard Qt widget of its kind, so accessibility tools read it as usual.
+
+#include <QColor>
+#include <QLabel>
+#include <QList>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QString>
+
+class QAbstractButton;
+
+namespace tk {
+
+// A label with a Tag, as the task label keeps its expected answer there.
+// With a halo colour set, its plain text stands on a ring of that colour one
+// pixel wide, so it reads over whatever ground lies behind the label; the
+// text itself, as screen readers get it, is unchanged.
+class Label : public QLabel {
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+    int tag() const { return tag_; }
+    void setTag(int tag) { tag_ = tag; }
+    void setHalo(const QColor &colour);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    int tag_ = 0;
+    QColor halo_; // invalid: no halo
+};
+
+// A points gauge: a horizontal bar filling from the left, no border, no text.
+// Screen readers get its value as a text made from spokenFormat, with %1 the
+// value and %2 the maximum.
+class Gauge : public QProgressBar {
+    Q_OBJECT
+public:
+    explicit Gauge(QWidget *parent);
+    void setColours(const QColor &fill, const QColor &back);
+    void setSpokenFormat(const QString &format) { spokenFormat_ = format; }
+    QString spokenText() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QColor fill_ = Qt::black;
+    QColor back_ = Qt::gray;
+    QString spokenFormat_ = QStringLiteral("%1 / %2");
+};
+
+// A push button that a mouse click leaves the keyboard focus where it was;
+// Tab reaches it, and Space or Enter presses it.
+class SpeedButton : public QPushButton {
+    Q_OBJECT
+public:
+    explicit SpeedButton(QWidget *parent);
+};
+
+// Enter and Return press the button when it has the focus, as Space does. A
+// held key's repeats do not: a key held down from a box that just closed
+// must not press a button that has just come up.
+void pressOnEnter(QAbstractButton *button);
+
+// In a group of exclusive radio buttons, Tab enters the group at the checked
+// one and leaves it with the next Tab; the arrow keys move between them.
+void tabToChecked(const QList<QAbstractButton *> &group);
+
+} // namespace tk

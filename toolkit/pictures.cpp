@@ -1,0 +1,152 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "toolkit/pictures.h"
+#include "toolkit/accessible.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QIconEngine>
+#include <QImageReader>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmapCache>
+#include <QStyle>
+#include <QStyleOption>
+
+namespace tk {
+
+namespace {
+
+// The name of a picture's drawing at twice the size: "name@2x.png" beside it,
+// whatever the picture's own format.
+QString twiceTheSize(const QString &resource)
+{
+    const QFileInfo info(resource);
+    return info.path() + u'/' + info.completeBaseName() + QStringLiteral("@2x.png");
+}
+
+} // namespace
+
+QPixmap loadPicture(const QString &resource, bool transparent, qreal ratio)
+{
+    QString file = resource;
+    if (ratio > 1) {
+        const QString twice = twiceTheSize(resource);
+        if (QFileInfo::exists(twice))
+            file = twice;
+    }
+    const QString key = file + (transparent ? u'+' : u'-');
+    QPixmap cached;
+    if (QPixmapCache::find(key, &cached))
+        return cached;
+    // The format comes from the name: detecting it would load every image
+    // plugin Qt has.
+    QImageReader reader(file, QFileInfo(file).suffix().toLatin1());
+    reader.setAutoDetectImageFormat(false);
+    QImage image = reader.read();
+    if (file != resource)
+        image.setDevicePixelRatio(2);
+    if (transparent && !image.isNull()) {
+        image = image.convertToFormat(QImage::Format_ARGB32);
+        const QRgb key = image.pixel(0, image.height() - 1);
+        for (int y = 0; y < image.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x)
+                if (line[x] == key)
+                    line[x] = qRgba(0, 0, 0, 0);
+        }
+    }
+    const QPixmap pixmap = QPixmap::fromImage(std::move(image));
+    QPixmapCache::insert(key, pixmap);
+    return pixmap;
+}
+
+QIcon gameIcon()
+{
+    QIcon icon(loadPicture(QStringLiteral(":/assets/icon.xpm"), false));
+    // The desktop shows the icon in several sizes; on a dense screen the
+    // larger ones come from its drawing at twice the size.
+    if (qApp && qApp->devicePixelRatio() > 1)
+        icon.addPixmap(loadPicture(QStringLiteral(":/assets/icon.xpm"), false, qApp->devicePixelRatio()));
+    return icon;
+}
+
+namespace {
+
+class GlyphEngine : public QIconEngine {
+public:
+    GlyphEngine(QString resource, bool transparent) : resource_(std::move(resource)), transparent_(transparent) {}
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const qreal ratio = painter->device()->devicePixelRatio();
+        painter->drawPixmap(rect, pixmap(rect.size() * ratio, mode, state));
+    }
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State) override
+    {
+        QPixmap glyph = loadPicture(resource_, transparent_);
+        // Asked for more pixels than the glyph has (a dense screen): its
+        // drawing at twice the size.
+        if (!glyph.isNull() && size.width() > glyph.width())
+            glyph = loadPicture(resource_, transparent_, 2);
+        if (!glyph.isNull() && glyph.size() != size && !size.isEmpty())
+            glyph = glyph.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        if (mode != QIcon::Normal) {
+            QStyleOption option;
+            glyph = QApplication::style()->generatedIconPixmap(mode, glyph, &option);
+        }
+        return glyph;
+    }
+
+    QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override { return size; }
+    QIconEngine *clone() const override { return new GlyphEngine(resource_, transparent_); }
+
+private:
+    QString resource_;
+    bool transparent_;
+};
+
+} // namespace
+
+QIcon glyphIcon(const QString &resource, bool transparent)
+{
+    return QIcon(new GlyphEngine(resource, transparent));
+}
+
+Picture::Picture(QWidget *parent) : QWidget(parent)
+{
+    installAccessibleFactory();
+    setAttribute(Qt::WA_NoSystemBackground);
+}
+
+void Picture::setPicture(const QString &resource, bool transparent, Fit fit)
+{
+    resource_ = resource;
+    transparent_ = transparent;
+    fit_ = fit;
+    pixmap_ = QPixmap();
+    update();
+}
+
+void Picture::paintEvent(QPaintEvent *)
+{
+    // Chosen again when the window has moved to a screen of another density.
+    const qreal ratio = devicePixelRatioF();
+    if ((pixmap_.isNull() || ratio != ratio_) && !resource_.isEmpty()) {
+        pixmap_ = loadPicture(resource_, transparent_, ratio);
+        ratio_ = ratio;
+    }
+    QPainter painter(this);
+    if (fit_ == Stretch)
+        painter.drawPixmap(rect(), pixmap_);
+    else
+        painter.drawPixmap(0, 0, pixmap_);
+}
+
+void Picture::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onClick)
+        onClick();
+}
+
+} // namespace tk

@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// Pictures from the resources: the shared cache, the Picture control, glyphs, drawings at 2x.
+
+#include <QIcon>
+#include <QPixmap>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+namespace tk {
+
+// A picture from the resources; with transparent set, the colour of its
+// bottom-left pixel is see-through wherever it occurs. Each picture is
+// decoded once and then shared. For a screen whose device pixel ratio is
+// above 1 the picture's drawing at twice the size ("name@2x.png" beside it)
+// is taken where there is one: its pixmap has the ratio 2, so it covers
+// the same size on screen with finer pixels. At ratio 1 it is not read.
+QPixmap loadPicture(const QString &resource, bool transparent, qreal ratio = 1);
+
+// The program's icon, shared by the settings and the level windows.
+QIcon gameIcon();
+
+// A button glyph from the resources (see loadPicture). On dense screens it
+// is drawn from its drawing at twice the size; any scaling left over is
+// pixel by pixel, so its edges stay sharp instead of being blurred. It is
+// decoded when first drawn.
+QIcon glyphIcon(const QString &resource, bool transparent);
+
+// A picture control: stretched to its box or drawn at its own size from the
+// top left. Screen readers see it as a picture with its accessible name. The
+// picture is decoded when it is first painted, so windows that are never
+// shown cost nothing at start-up. A click runs onClick.
+class Picture : public QWidget {
+    Q_OBJECT
+public:
+    enum Fit { Stretch, OwnSize };
+    explicit Picture(QWidget *parent);
+    void setPicture(const QString &resource, bool transparent, Fit fit);
+    std::function<void()> onClick;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    QString resource_;
+    QPixmap pixmap_;
+    qreal ratio_ = 0; // the device pixel ratio pixmap_ was chosen for
+    bool transparent_ = false;
+    Fit fit_ = Stretch;
+};
+
+} // namespace tk
