@@ -44,6 +44,7 @@
 #include <QTest>
 #include <QThread>
 #include <QWidget>
+#include <QtEndian>
 
 #include <cstdio>
 #include <optional>
@@ -271,8 +272,12 @@ struct SoundCall {
     qint64 ms;
 };
 
+// The clip module of the run, for the sounds made by the game's fixture.
+QString soundModule = QStringLiteral(VELK_CLIP_MODULE);
+
 class TimedSound final : public tk::Sound {
 public:
+    TimedSound() : real_(soundModule) {}
     void playSync(const QString &name) override
     {
         timed(QStringLiteral("sync ") + name, [&] { real_.playSync(name); });
@@ -423,6 +428,16 @@ private:
     // What an open of a clip of the kind throws here; empty when it opens.
     QString failureOf(Bad bad) const;
     static bool hasPicture(Bad bad) { return bad == Bad::Intact || bad == Bad::CutHalfway; }
+    // The length of the kind's sound in ms, from the samples its file holds
+    // (the game's own 2.wav, whole or cut); -1 when it has none to play.
+    qint64 lengthOf(Bad bad) const
+    {
+        if (mode_ == Mode::NoClipModule || (bad != Bad::Intact && bad != Bad::CutHalfway))
+            return -1;
+        const QByteArray bytes = readFile(QDir::current().absoluteFilePath(kGespenstSound));
+        const quint32 byteRate = qFromLittleEndian<quint32>(bytes.constData() + 28);
+        return (bytes.size() - framesStart(bytes)) * 1000 / byteRate;
+    }
     QString module() const
     {
         return mode_ == Mode::NoClipModule ? dir_.filePath(QStringLiteral("velkclip.so"))
@@ -440,6 +455,7 @@ private:
 
 void TestBadMedia::initTestCase()
 {
+    soundModule = module();
     // The game raises its first clip window five times a second.
     fake::quietRaiseWarnings();
     previousDir_ = QDir::currentPath();
@@ -667,28 +683,26 @@ void TestBadMedia::aSoundPlaysOrIsSilenceInTime_data()
 
 void TestBadMedia::aSoundPlaysOrIsSilenceInTime()
 {
-    // Only a WAV on a sound device takes time: the intact sound its length,
-    // a cut one at most its length and the wait's margin. Anything else, and
-    // everything without a device, returns at once; nothing ever fails.
+    // Only a WAV with samples on a sound device takes time: the length of its
+    // decoded samples and the wait's allowance. Anything else, and everything
+    // without a device, returns at once; nothing ever fails.
     QFETCH(int, kind);
     const Bad bad = Bad(kind);
     QVERIFY(enter(bad));
-    const qint64 length = tk::QtSound::wavLengthMs(QDir::current().absoluteFilePath(kGespenstSound));
-    const bool wav = bad == Bad::Intact || bad == Bad::CutHalfway || bad == Bad::CutAfterHeader;
-    QCOMPARE(length >= 0, wav);
+    const qint64 length = lengthOf(bad);
 
-    tk::QtSound sound;
+    tk::QtSound sound(module());
     QElapsedTimer clock;
     clock.start();
     sound.playSync(kGespenstSound);
     const qint64 ms = clock.elapsed();
-    if (!soundDevice_ || !wav) {
+    QVERIFY2(qAbs(sound.lastLengthMs() - length) <= 5,
+             qPrintable(QStringLiteral("decoded %1 ms of %2 ms").arg(sound.lastLengthMs()).arg(length)));
+    if (!soundDevice_ || length < 0) {
         QVERIFY2(ms < promptMs, qPrintable(QStringLiteral("playSync took %1 ms").arg(ms)));
     } else {
-        QVERIFY2(ms <= length + tk::QtSound::syncMarginMs + promptMs,
+        QVERIFY2(ms >= length && ms <= length + tk::QtSound::endAllowanceMs + promptMs,
                  qPrintable(QStringLiteral("playSync took %1 ms for %2 ms").arg(ms).arg(length)));
-        if (bad == Bad::Intact)
-            QVERIFY2(ms >= length - 200, qPrintable(QStringLiteral("playSync took %1 ms").arg(ms)));
     }
 
     clock.restart();
@@ -899,10 +913,10 @@ void TestBadMedia::theGamePlaysToItsEnd()
     QCOMPARE(opened, (QStringList{"1.avi", "3.avi", win ? "5.avi" : "4.avi"}));
 
     // The sound took time only where it could play.
-    const qint64 length = tk::QtSound::wavLengthMs(QDir::current().absoluteFilePath(kGespenstSound));
+    const qint64 length = lengthOf(bad);
     for (const SoundCall &call : p.sound.calls) {
         const qint64 limit = call.what.startsWith(QStringLiteral("sync")) && soundDevice_ && length >= 0
-            ? length + tk::QtSound::syncMarginMs + promptMs
+            ? length + tk::QtSound::endAllowanceMs + promptMs
             : promptMs;
         QVERIFY2(call.ms < limit, qPrintable(QStringLiteral("%1 took %2 ms").arg(call.what).arg(call.ms)));
     }

@@ -1,0 +1,494 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "clip/audio_output.h"
+
+extern "C" {
+#include <libavutil/channel_layout.h>
+#include <libswresample/swresample.h>
+}
+
+#include <QAudioDevice>
+#include <QAudioFormat>
+#include <QAudioSink>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QIODevice>
+#include <QMediaDevices>
+#include <QThread>
+#include <QTimer>
+
+#include <chrono>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <future>
+#include <map>
+#include <mutex>
+
+namespace velkclip {
+
+namespace {
+
+qint64 nowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+AVSampleFormat sampleFormatOf(QAudioFormat::SampleFormat format)
+{
+    switch (format) {
+    case QAudioFormat::UInt8:
+        return AV_SAMPLE_FMT_U8;
+    case QAudioFormat::Int16:
+        return AV_SAMPLE_FMT_S16;
+    case QAudioFormat::Int32:
+        return AV_SAMPLE_FMT_S32;
+    case QAudioFormat::Float:
+        return AV_SAMPLE_FMT_FLT;
+    default:
+        return AV_SAMPLE_FMT_NONE;
+    }
+}
+
+} // namespace
+
+// What the owner and the audio thread share; every member under the mutex.
+struct OutputShared {
+    std::mutex mutex;
+    QByteArray data;
+    qsizetype read = 0;
+    qint64 appended = 0;
+    bool looping = false;
+    AudioOutput::State state = AudioOutput::State::Starting;
+    bool closed = false; // the owner has gone
+    // The clock: queue bytes before the sink's first (and those skipped since),
+    // the sink's processed time, its buffer, and when that time last moved.
+    bool sinkStarted = false;
+    qint64 baseBytes = 0;
+    qint64 processedUs = 0;
+    qint64 bufferUs = 0;
+    qint64 movedAtNs = 0;
+
+    qint64 consumed() const { return appended - (data.size() - read); }
+};
+
+namespace {
+
+// Feeds one sink from its shared queue, converted to the device's format.
+// Lives and dies on the audio thread.
+class Feed final : public QIODevice {
+public:
+    explicit Feed(std::shared_ptr<OutputShared> shared) : shared_(std::move(shared))
+    {
+        clock_.setInterval(40);
+        QObject::connect(&clock_, &QTimer::timeout, this, [this] { publish(); });
+    }
+    ~Feed() override { end(); }
+
+    void begin();
+    void suspend()
+    {
+        if (sink_)
+            sink_->suspend();
+        publish();
+    }
+    void resume()
+    {
+        if (sink_)
+            sink_->resume();
+        publish();
+    }
+
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char *out, qint64 max) override;
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    void fail();
+    void end()
+    {
+        clock_.stop();
+        if (sink_) {
+            sink_->stop();
+            sink_.reset();
+        }
+    }
+    void publish();
+    // Up to max bytes of the queue, whole frames.
+    qint64 take(char *out, qint64 max);
+
+    struct ConverterFree {
+        void operator()(SwrContext *c) const { swr_free(&c); }
+    };
+
+    std::shared_ptr<OutputShared> shared_;
+    std::unique_ptr<QAudioSink> sink_;
+    std::unique_ptr<SwrContext, ConverterFree> converter_; // null: the device takes Pcm as it is
+    QAudioFormat format_;
+    QByteArray in_;
+    QTimer clock_;
+    qint64 lastProcessedUs_ = -1;
+    QAudio::State lastState_ = QAudio::StoppedState;
+};
+
+void Feed::begin()
+{
+    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+    if (device.isNull())
+        return fail();
+    format_ = device.preferredFormat();
+    const AVSampleFormat sampleFormat = sampleFormatOf(format_.sampleFormat());
+    if (sampleFormat == AV_SAMPLE_FMT_NONE || format_.channelCount() < 1 || format_.channelCount() > 32
+        || format_.sampleRate() < Pcm::lowestRate || format_.sampleRate() > Pcm::highestRate)
+        return fail();
+    if (format_.sampleRate() != Pcm::sampleRate || format_.channelCount() != Pcm::channels
+        || sampleFormat != AV_SAMPLE_FMT_S16) {
+        AVChannelLayout in{}, out{};
+        av_channel_layout_default(&in, Pcm::channels);
+        av_channel_layout_default(&out, format_.channelCount());
+        SwrContext *converter = nullptr;
+        const int made = swr_alloc_set_opts2(&converter, &out, sampleFormat, format_.sampleRate(), &in,
+                                             AV_SAMPLE_FMT_S16, Pcm::sampleRate, 0, nullptr);
+        av_channel_layout_uninit(&in);
+        av_channel_layout_uninit(&out);
+        converter_.reset(converter);
+        if (made < 0 || swr_init(converter) < 0)
+            return fail();
+    }
+    open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    {
+        const std::lock_guard lock(shared_->mutex);
+        shared_->sinkStarted = true;
+        shared_->baseBytes = shared_->consumed();
+    }
+    sink_ = std::make_unique<QAudioSink>(device, format_);
+    sink_->start(this);
+    clock_.start();
+    publish();
+}
+
+void Feed::fail()
+{
+    end();
+    const std::lock_guard lock(shared_->mutex);
+    shared_->state = AudioOutput::State::Failed;
+}
+
+void Feed::publish()
+{
+    if (!sink_)
+        return;
+    const QAudio::Error error = sink_->error();
+    if (error == QAudio::OpenError || error == QAudio::IOError || error == QAudio::FatalError)
+        return fail();
+    const QAudio::State state = sink_->state();
+    const qint64 processed = sink_->processedUSecs();
+    const qint64 buffer = format_.durationForBytes(sink_->bufferSize());
+    bool waiting = false;
+    {
+        const std::lock_guard lock(shared_->mutex);
+        // A sink that starts, pauses or resumes has not been heard in between.
+        if (processed != lastProcessedUs_ || state != lastState_) {
+            lastProcessedUs_ = processed;
+            lastState_ = state;
+            shared_->movedAtNs = nowNs();
+        }
+        shared_->processedUs = processed;
+        shared_->bufferUs = buffer;
+        switch (state) {
+        case QAudio::ActiveState:
+            shared_->state = AudioOutput::State::Playing;
+            break;
+        case QAudio::SuspendedState:
+            shared_->state = AudioOutput::State::Suspended;
+            break;
+        case QAudio::IdleState: // ran dry: more may come
+            shared_->state = AudioOutput::State::Starting;
+            waiting = shared_->read < shared_->data.size();
+            break;
+        case QAudio::StoppedState:
+            shared_->state = AudioOutput::State::Stopped;
+            break;
+        }
+    }
+    if (waiting)
+        emit readyRead();
+}
+
+qint64 Feed::take(char *out, qint64 max)
+{
+    const std::lock_guard lock(shared_->mutex);
+    max -= max % Pcm::bytesPerFrame;
+    qint64 n = qMin<qint64>(max, shared_->data.size() - shared_->read);
+    if (n <= 0 && shared_->looping && !shared_->data.isEmpty()) {
+        shared_->read = 0;
+        n = qMin<qint64>(max, shared_->data.size());
+    }
+    if (n <= 0)
+        return 0;
+    std::memcpy(out, shared_->data.constData() + shared_->read, size_t(n));
+    shared_->read += qsizetype(n);
+    // Bytes already heard go, so a long clip holds only what is ahead.
+    if (!shared_->looping && shared_->read > 256 * 1024) {
+        shared_->data.remove(0, shared_->read);
+        shared_->read = 0;
+    }
+    return n;
+}
+
+qint64 Feed::readData(char *out, qint64 max)
+{
+    if (!converter_)
+        return take(out, max);
+    const int outFrames = int(qMin<qint64>(max / format_.bytesPerFrame(), 1 << 16));
+    if (outFrames <= 0)
+        return 0;
+    const int inFrames = int(qint64(outFrames) * Pcm::sampleRate / format_.sampleRate());
+    in_.resize(qsizetype(inFrames) * Pcm::bytesPerFrame);
+    const qint64 got = take(in_.data(), in_.size());
+    const auto *source = reinterpret_cast<const uint8_t *>(in_.constData());
+    auto *target = reinterpret_cast<uint8_t *>(out);
+    const int made = swr_convert(converter_.get(), &target, outFrames, &source, int(got / Pcm::bytesPerFrame));
+    return made > 0 ? qint64(made) * format_.bytesPerFrame() : 0;
+}
+
+// The audio thread. Jobs come in a queue of our own; a posted event with no
+// data wakes the thread to run them.
+class AudioThread final : public QThread {
+public:
+    static AudioThread &instance();
+
+    // Any thread: runs the job on the audio thread, in order.
+    void post(std::function<void()> job)
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            jobs_.push_back(std::move(job));
+        }
+        QCoreApplication::postEvent(waker_, new QEvent(QEvent::User));
+    }
+
+    // The audio thread's own: the feeds of the outputs, by their record.
+    std::map<const OutputShared *, std::unique_ptr<Feed>> feeds;
+
+    void end();
+
+protected:
+    void run() override;
+
+private:
+    class Waker final : public QObject {
+    public:
+        explicit Waker(AudioThread &thread) : thread_(thread) {}
+        bool event(QEvent *event) override
+        {
+            if (event->type() != QEvent::User)
+                return QObject::event(event);
+            thread_.runJobs();
+            return true;
+        }
+
+    private:
+        AudioThread &thread_;
+    };
+
+    void runJobs()
+    {
+        for (;;) {
+            std::function<void()> job;
+            {
+                const std::lock_guard lock(mutex_);
+                if (jobs_.empty())
+                    return;
+                job = std::move(jobs_.front());
+                jobs_.pop_front();
+            }
+            job();
+        }
+    }
+
+    std::mutex mutex_;
+    std::deque<std::function<void()>> jobs_;
+    Waker *waker_ = nullptr;
+    std::promise<void> ready_;
+};
+
+AudioThread *theThread = nullptr;
+
+AudioThread &AudioThread::instance()
+{
+    // Made once, by the first output, on the GUI thread; never deleted, as a
+    // thread held by a sound server may outlive the application object.
+    static std::once_flag made;
+    std::call_once(made, [] {
+        theThread = new AudioThread;
+        theThread->setObjectName(QStringLiteral("velk audio"));
+        std::future<void> ready = theThread->ready_.get_future();
+        theThread->start();
+        ready.wait(); // the thread's first steps, no other process
+        qAddPostRoutine(endAudioThread);
+    });
+    return *theThread;
+}
+
+void AudioThread::run()
+{
+    Waker waker(*this);
+    waker_ = &waker;
+    ready_.set_value();
+    exec();
+    runJobs();
+    feeds.clear(); // every sink stops here, on its own thread
+    waker_ = nullptr;
+}
+
+void AudioThread::end()
+{
+    post([this] { exit(); });
+    // A sound server that holds the thread holds it here at most this long;
+    // the process ends without it.
+    wait(QDeadlineTimer(1500));
+}
+
+bool onAudioThread()
+{
+    return theThread && QThread::currentThread() == theThread;
+}
+
+} // namespace
+
+void endAudioThread()
+{
+    if (theThread && theThread->isRunning())
+        theThread->end();
+}
+
+AudioOutput::AudioOutput() : shared_(std::make_shared<OutputShared>()), owner_(QThread::currentThread())
+{
+    AudioThread::instance();
+}
+
+AudioOutput::~AudioOutput()
+{
+    Q_ASSERT(QThread::currentThread() == owner_);
+    {
+        const std::lock_guard lock(shared_->mutex);
+        shared_->closed = true;
+    }
+    if (started_)
+        AudioThread::instance().post([shared = shared_] {
+            Q_ASSERT(onAudioThread());
+            theThread->feeds.erase(shared.get());
+        });
+}
+
+void AudioOutput::append(const char *bytes, qsizetype size)
+{
+    Q_ASSERT(QThread::currentThread() == owner_);
+    const std::lock_guard lock(shared_->mutex);
+    shared_->data.append(bytes, size);
+    shared_->appended += size;
+}
+
+void AudioOutput::clear()
+{
+    Q_ASSERT(QThread::currentThread() == owner_);
+    const std::lock_guard lock(shared_->mutex);
+    shared_->data.clear();
+    shared_->read = 0;
+    shared_->appended = 0;
+    shared_->baseBytes = 0;
+}
+
+qint64 AudioOutput::skip(qint64 bytes)
+{
+    Q_ASSERT(QThread::currentThread() == owner_);
+    const std::lock_guard lock(shared_->mutex);
+    bytes -= bytes % Pcm::bytesPerFrame;
+    const qsizetype n = qsizetype(qBound<qint64>(0, bytes, shared_->data.size() - shared_->read));
+    shared_->read += n;
+    if (shared_->sinkStarted)
+        shared_->baseBytes += n;
+    return n;
+}
+
+qint64 AudioOutput::appended() const
+{
+    const std::lock_guard lock(shared_->mutex);
+    return shared_->appended;
+}
+
+qint64 AudioOutput::consumed() const
+{
+    const std::lock_guard lock(shared_->mutex);
+    return shared_->consumed();
+}
+
+void AudioOutput::setLooping(bool looping)
+{
+    Q_ASSERT(QThread::currentThread() == owner_);
+    const std::lock_guard lock(shared_->mutex);
+    shared_->looping = looping;
+}
+
+void AudioOutput::start()
+{
+    Q_ASSERT(QThread::currentThread() == owner_);
+    AudioThread &thread = AudioThread::instance();
+    if (!started_) {
+        started_ = true;
+        thread.post([shared = shared_] {
+            Q_ASSERT(onAudioThread());
+            {
+                const std::lock_guard lock(shared->mutex);
+                if (shared->closed)
+                    return;
+            }
+            auto &feed = theThread->feeds[shared.get()];
+            feed = std::make_unique<Feed>(shared);
+            feed->begin();
+        });
+        return;
+    }
+    thread.post([shared = shared_] {
+        Q_ASSERT(onAudioThread());
+        if (const auto found = theThread->feeds.find(shared.get()); found != theThread->feeds.end())
+            found->second->resume();
+    });
+}
+
+void AudioOutput::suspend()
+{
+    Q_ASSERT(QThread::currentThread() == owner_);
+    if (!started_)
+        return;
+    AudioThread::instance().post([shared = shared_] {
+        Q_ASSERT(onAudioThread());
+        if (const auto found = theThread->feeds.find(shared.get()); found != theThread->feeds.end())
+            found->second->suspend();
+    });
+}
+
+AudioOutput::State AudioOutput::state() const
+{
+    Q_ASSERT(QThread::currentThread() == owner_);
+    const std::lock_guard lock(shared_->mutex);
+    return shared_->state;
+}
+
+std::optional<qint64> AudioOutput::heardUs() const
+{
+    Q_ASSERT(QThread::currentThread() == owner_);
+    const std::lock_guard lock(shared_->mutex);
+    if (shared_->state != State::Playing || shared_->processedUs < shared_->bufferUs)
+        return std::nullopt;
+    // The sink's clock moves in steps; between them the time goes on.
+    const qint64 sinceMoveNs = nowNs() - shared_->movedAtNs;
+    if (sinceMoveNs > stalledMs * 1'000'000)
+        return std::nullopt;
+    return Pcm::us(shared_->baseBytes) + shared_->processedUs - shared_->bufferUs + sinceMoveNs / 1000;
+}
+
+} // namespace velkclip
