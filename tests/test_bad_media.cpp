@@ -43,12 +43,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <QWidget>
 #include <QtEndian>
 
 #include <cstdio>
 #include <optional>
 
+#include <csignal>
 #include <linux/capability.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -91,6 +93,38 @@ const Kind kinds[] = {
 };
 
 const QStringList clips = {"1.avi", "3.avi", "4.avi", "5.avi"};
+
+// Trouble with the sound: a sound server that hangs or comes back, sounds that
+// Qt Multimedia must never see, and a header that lies about the length.
+enum class Trouble { HangsAtClip, HangsBeforeGame, Restarted, SlowClip, SlowWav, ByteRateOne, StopPauses };
+
+// The RIFF chunk with that id at or after from: where its data begins.
+qsizetype chunkData(const QByteArray &riff, const QByteArray &id, qsizetype from = 0)
+{
+    const qsizetype at = riff.indexOf(id, from);
+    return at < 0 ? -1 : at + 8;
+}
+
+void putLe32(QByteArray &bytes, qsizetype at, quint32 value)
+{
+    char le[4];
+    qToLittleEndian(value, le);
+    bytes.replace(at, 4, le, 4);
+}
+
+// The game's clip with its sound stream at 10 samples a second: the rate in
+// the stream's header (its scale is 1) and in its format.
+QByteArray slowSoundClip(QByteArray avi)
+{
+    const qsizetype header = avi.indexOf("auds"); // the sound stream's header data
+    if (header < 8 || avi.mid(header - 8, 4) != "strh")
+        return {};
+    putLe32(avi, header + 24, 10);
+    const qsizetype format = chunkData(avi, "strf", header);
+    putLe32(avi, format + 4, 10);
+    putLe32(avi, format + 8, 20);
+    return avi;
+}
 
 // Where the pictures and samples of a RIFF file begin: the "movi" list of an
 // AVI, the samples of a WAV.
@@ -291,6 +325,7 @@ public:
         timed(QStringLiteral("stop"), [&] { real_.stop(); });
     }
     std::vector<SoundCall> calls;
+    qint64 lastLengthMs() const { return real_.lastLengthMs(); }
 
     QStringList log() const
     {
@@ -379,12 +414,50 @@ public:
     // The server dies as a crashed one would.
     void kill()
     {
+        resume();
         server_.kill();
         server_.waitForFinished(5000);
     }
 
+    // The server hangs, as a stalled one does, and comes back.
+    void pause()
+    {
+        ::kill(pid_t(server_.processId()), SIGSTOP);
+        paused_ = true;
+    }
+    void resume()
+    {
+        if (paused_)
+            ::kill(pid_t(server_.processId()), SIGCONT);
+        paused_ = false;
+    }
+
+    // A new server on the same socket, as after an update or a new login.
+    QString restart()
+    {
+        kill();
+        QFile::remove(dir_.filePath(QStringLiteral("native")));
+        return start();
+    }
+
+    // How many sounds the server plays now (its sink inputs), and how many of
+    // them are paused; -1 when it does not answer.
+    int playing(bool corked = false) const
+    {
+        if (paused_)
+            return -1;
+        QProcess pactl;
+        pactl.start(QStandardPaths::findExecutable(QStringLiteral("pactl")),
+                    {"-s", "unix:" + dir_.filePath(QStringLiteral("native")), "list", "sink-inputs"});
+        if (!pactl.waitForFinished(5000) || pactl.exitCode() != 0)
+            return -1;
+        const QByteArray out = pactl.readAllStandardOutput();
+        return int(corked ? out.count("Corked: yes") : out.count("Sink Input #"));
+    }
+
     ~SoundServer()
     {
+        resume();
         if (server_.state() != QProcess::NotRunning) {
             server_.terminate();
             if (!server_.waitForFinished(5000))
@@ -397,6 +470,7 @@ private:
     QString log() const { return dir_.filePath(QStringLiteral("server.log")); }
     QTemporaryDir dir_;
     QProcess server_;
+    bool paused_ = false;
 };
 
 } // namespace
@@ -418,6 +492,8 @@ private slots:
     void aCraftedClipPlaysInTimeOrFailsAtOnce();
     void theGamePlaysToItsEnd_data();
     void theGamePlaysToItsEnd();
+    void soundTroubleCostsOnlySound_data();
+    void soundTroubleCostsOnlySound();
     // Last: it ends the sound server.
     void theSoundServerDiesWhileAClipPlays();
 
@@ -935,6 +1011,139 @@ bool moves(QWidget &window, const QRect &rect)
     const QImage before = shot(window).copy(rect);
     QTest::qWait(300);
     return shot(window).copy(rect) != before;
+}
+
+void TestBadMedia::soundTroubleCostsOnlySound_data()
+{
+    QTest::addColumn<int>("trouble");
+    QTest::newRow("server hangs as clip 1 starts") << int(Trouble::HangsAtClip);
+    QTest::newRow("server hangs before the game") << int(Trouble::HangsBeforeGame);
+    QTest::newRow("server restarted between clips") << int(Trouble::Restarted);
+    QTest::newRow("clip sound at 10 Hz") << int(Trouble::SlowClip);
+    QTest::newRow("2.wav at 10 Hz") << int(Trouble::SlowWav);
+    QTest::newRow("2.wav with byte rate 1") << int(Trouble::ByteRateOne);
+    QTest::newRow("stop pauses the clip's sound") << int(Trouble::StopPauses);
+}
+
+void TestBadMedia::soundTroubleCostsOnlySound()
+{
+    // Whatever the sound server or the sound files do, the game answers at
+    // once, the clip's picture moves, and the ghost's sound blocks input at
+    // most for the length of its samples; a server that comes back is used
+    // again, and a clip stopped by its eject stops its sound.
+    QFETCH(int, trouble);
+    const auto t = Trouble(trouble);
+    const bool needsServer = t == Trouble::HangsAtClip || t == Trouble::HangsBeforeGame || t == Trouble::Restarted
+        || t == Trouble::StopPauses;
+    if (needsServer && mode_ != Mode::SoundDevice)
+        QSKIP("only with the private sound server");
+    if (mode_ == Mode::NoClipModule)
+        QSKIP("nothing plays without the clip module");
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    for (const QString &file : clips + QStringList{kGespenstSound})
+        QVERIFY(QFile::copy(QStringLiteral(VELK_MEDIA_DIR "/") + file, folder.filePath(file)));
+    QByteArray wav = readFile(folder.filePath(kGespenstSound));
+    if (t == Trouble::SlowWav) {
+        putLe32(wav, 24, 10); // samples per second
+        putLe32(wav, 28, 20); // bytes per second
+    } else if (t == Trouble::ByteRateOne) {
+        putLe32(wav, 28, 1);
+    }
+    QVERIFY(writeFile(folder.filePath(kGespenstSound), wav));
+    if (t == Trouble::SlowClip) {
+        const QByteArray slow = slowSoundClip(readFile(folder.filePath(QStringLiteral("1.avi"))));
+        QVERIFY(!slow.isEmpty());
+        QVERIFY(writeFile(folder.filePath(QStringLiteral("1.avi")), slow));
+    }
+    QVERIFY(QDir::setCurrent(folder.path()));
+    struct Resume {
+        SoundServer *server;
+        ~Resume() { server->resume(); }
+    } resume{server_};
+
+    if (t == Trouble::HangsBeforeGame)
+        server_->pause();
+    auto play = std::make_unique<Play>(module());
+    Play &p = *play;
+    const Forms &w = p.game.forms();
+    const QRect rect(10, 10, 200, 200);
+    auto answers = [&] {
+        // A posted event runs well within a generous bound: the GUI thread is free.
+        bool ran = false;
+        QTimer::singleShot(0, [&] { ran = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(ran, 2000);
+    };
+
+    // The ghost on the settings window: the sound's decoded length at most
+    // (2 s, whatever the header says), nothing for a sound too slow to hear.
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(w.Form1->Image1, Qt::LeftButton);
+    const qint64 ghostMs = clock.elapsed();
+    const qint64 length = t == Trouble::SlowWav ? -1 : 2000;
+    QVERIFY2(qAbs(p.sound.lastLengthMs() - length) <= 5, qPrintable(QString::number(p.sound.lastLengthMs())));
+    QVERIFY2(ghostMs < qMax<qint64>(0, length) + tk::QtSound::endAllowanceMs + promptMs,
+             qPrintable(QStringLiteral("the ghost took %1 ms").arg(ghostMs)));
+    if (soundDevice_ && length > 0 && t != Trouble::HangsBeforeGame)
+        QVERIFY2(ghostMs >= length, qPrintable(QStringLiteral("the ghost took %1 ms").arg(ghostMs)));
+
+    w.Form1->BitBtn1->click();
+    p.random.queued = {0};
+    clock.restart();
+    p.advance(10000); // the ghost comes with its loop, which never waits
+    QVERIFY(w.Form2->Image2->isVisible());
+    QVERIFY2(clock.elapsed() < promptMs, "the ghost's loop took long");
+    p.random.queued = {399};
+    p.advance(10000);
+
+    if (t == Trouble::HangsAtClip)
+        server_->pause();
+    p.passLevel(1);
+    clock.restart();
+    p.advance(200);
+    QVERIFY2(clock.elapsed() < 2000, qPrintable(QStringLiteral("clip 1 took %1 ms to start").arg(clock.elapsed())));
+    QCOMPARE(p.visible(), QStringList{"Form3"});
+    QCOMPARE(p.dialogs.newErrors(), QString());
+    answers();
+    QTRY_VERIFY_WITH_TIMEOUT(moves(*w.Form3, rect), kFrameWaitMs);
+    answers();
+    if (t == Trouble::StopPauses || t == Trouble::Restarted)
+        QTRY_COMPARE_WITH_TIMEOUT(server_->playing(), 1, kFrameWaitMs);
+    if (t == Trouble::Restarted) {
+        const QString why = server_->restart();
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+    }
+
+    clock.restart();
+    w.Form3->SpeedButton1->click(); // the eject: clip 1 stops, level 2 shows
+    QVERIFY2(clock.elapsed() < promptMs, "the eject took long");
+    QCOMPARE(p.visible(), QStringList{"Form4"});
+    if (t == Trouble::StopPauses) {
+        // Its sound is paused or gone, not playing on into level 2.
+        QTRY_VERIFY_WITH_TIMEOUT(server_->playing() == server_->playing(true), 5000);
+    }
+    server_->resume();
+
+    // The next clip; after a restart it has sound on the new server.
+    p.passLevel(2);
+    p.advance(100);
+    QCOMPARE(p.visible(), QStringList{"Form5"});
+    QTRY_VERIFY_WITH_TIMEOUT(moves(*w.Form5, rect), kFrameWaitMs);
+    if (t == Trouble::Restarted) {
+        QTRY_COMPARE_WITH_TIMEOUT(server_->playing(), 1, kFrameWaitMs);
+        // And so has the next ghost sound.
+        w.Form5->SpeedButton1->click();
+        QTRY_COMPARE_WITH_TIMEOUT(server_->playing(), 0, kFrameWaitMs);
+        p.sound.playLoop(kGespenstSound);
+        QTRY_COMPARE_WITH_TIMEOUT(server_->playing(), 1, kFrameWaitMs);
+        p.sound.stop();
+    }
+    QCOMPARE(p.dialogs.newErrors(), QString());
+    p.game.release();
+    play.reset();
+    QDir::setCurrent(previousDir_);
 }
 
 void TestBadMedia::theSoundServerDiesWhileAClipPlays()
