@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "clip/audio_output.h"
 
+#include "clip/av_handle.h"
+
 extern "C" {
 #include <libavutil/channel_layout.h>
-#include <libswresample/swresample.h>
 }
 
 #include <QAudioDevice>
@@ -24,7 +25,7 @@ extern "C" {
 #include <map>
 #include <mutex>
 
-namespace velkclip {
+namespace clip {
 
 namespace {
 
@@ -49,6 +50,8 @@ AVSampleFormat sampleFormatOf(QAudioFormat::SampleFormat format)
         return AV_SAMPLE_FMT_NONE;
     }
 }
+
+bool onAudioThread();
 
 } // namespace
 
@@ -88,12 +91,14 @@ public:
     void begin();
     void suspend()
     {
+        suspended_ = true;
         if (sink_)
             sink_->suspend();
         publish();
     }
     void resume()
     {
+        suspended_ = false;
         if (sink_)
             sink_->resume();
         publish();
@@ -106,6 +111,11 @@ protected:
     qint64 writeData(const char *, qint64) override { return -1; }
 
 private:
+    // How often and how far apart a failed sink is tried again.
+    static constexpr int retries = 10;
+    static constexpr int retryMs = 500;
+
+    void lose();
     void fail();
     void end()
     {
@@ -119,22 +129,22 @@ private:
     // Up to max bytes of the queue, whole frames.
     qint64 take(char *out, qint64 max);
 
-    struct ConverterFree {
-        void operator()(SwrContext *c) const { swr_free(&c); }
-    };
-
     std::shared_ptr<OutputShared> shared_;
     std::unique_ptr<QAudioSink> sink_;
-    std::unique_ptr<SwrContext, ConverterFree> converter_; // null: the device takes Pcm as it is
+    Resampler converter_; // null: the device takes Pcm as it is
     QAudioFormat format_;
     QByteArray in_;
     QTimer clock_;
+    int retriesLeft_ = retries;
+    bool suspended_ = false;
     qint64 lastProcessedUs_ = -1;
     QAudio::State lastState_ = QAudio::StoppedState;
 };
 
 void Feed::begin()
 {
+    Q_ASSERT(onAudioThread());
+    // No device at all: no sound server, or one without outputs.
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();
     if (device.isNull())
         return fail();
@@ -157,16 +167,37 @@ void Feed::begin()
         if (made < 0 || swr_init(converter) < 0)
             return fail();
     }
-    open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    if (!isOpen())
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     {
+        // The new sink's clock starts at the queue's next byte.
         const std::lock_guard lock(shared_->mutex);
         shared_->sinkStarted = true;
         shared_->baseBytes = shared_->consumed();
     }
     sink_ = std::make_unique<QAudioSink>(device, format_);
     sink_->start(this);
+    if (suspended_)
+        sink_->suspend();
     clock_.start();
     publish();
+}
+
+// A sink that fails while a device is listed has most likely met a sound
+// server that went away or is coming back, and Qt Multimedia connects to it
+// anew in its own time: the sound is tried again a while before it counts as
+// lost, so a server restarted between two sounds is used again.
+void Feed::lose()
+{
+    end();
+    if (retriesLeft_ <= 0)
+        return fail();
+    --retriesLeft_;
+    {
+        const std::lock_guard lock(shared_->mutex);
+        shared_->state = AudioOutput::State::Starting;
+    }
+    QTimer::singleShot(retryMs, this, [this] { begin(); });
 }
 
 void Feed::fail()
@@ -182,7 +213,7 @@ void Feed::publish()
         return;
     const QAudio::Error error = sink_->error();
     if (error == QAudio::OpenError || error == QAudio::IOError || error == QAudio::FatalError)
-        return fail();
+        return lose();
     const QAudio::State state = sink_->state();
     const qint64 processed = sink_->processedUSecs();
     const qint64 buffer = format_.durationForBytes(sink_->bufferSize());
@@ -240,6 +271,7 @@ qint64 Feed::take(char *out, qint64 max)
 
 qint64 Feed::readData(char *out, qint64 max)
 {
+    Q_ASSERT(onAudioThread()); // the sink pulls on its own thread
     if (!converter_)
         return take(out, max);
     const int outFrames = int(qMin<qint64>(max / format_.bytesPerFrame(), 1 << 16));
@@ -478,6 +510,13 @@ AudioOutput::State AudioOutput::state() const
     return shared_->state;
 }
 
+qint64 AudioOutput::playedUs() const
+{
+    Q_ASSERT(QThread::currentThread() == owner_);
+    const std::lock_guard lock(shared_->mutex);
+    return shared_->sinkStarted ? shared_->processedUs : -1;
+}
+
 std::optional<qint64> AudioOutput::heardUs() const
 {
     Q_ASSERT(QThread::currentThread() == owner_);
@@ -491,4 +530,4 @@ std::optional<qint64> AudioOutput::heardUs() const
     return Pcm::us(shared_->baseBytes) + shared_->processedUs - shared_->bufferUs + sinceMoveNs / 1000;
 }
 
-} // namespace velkclip
+} // namespace clip

@@ -26,7 +26,7 @@
 class QThread;
 #include <optional>
 
-namespace velkclip {
+namespace clip {
 
 // The one sound format the decoders deliver; the audio thread converts it to
 // what the device prefers.
@@ -72,6 +72,8 @@ public:
     void suspend();
 
     State state() const;
+    // How far the sink has played, in microseconds; -1 before one started.
+    qint64 playedUs() const;
     // Where the sound being heard stands, in microseconds of the queue since
     // the last clear: only while the sound really plays (the sink runs and its
     // clock moved within the last second). Otherwise nothing, and the caller
@@ -92,4 +94,4 @@ private:
 // for a thread held by a sound server. Called when the application goes.
 void endAudioThread();
 
-} // namespace velkclip
+} // namespace clip

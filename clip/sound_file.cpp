@@ -2,6 +2,7 @@
 #include "clip/sound_file.h"
 
 #include "clip/audio_output.h"
+#include "clip/av_handle.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -14,25 +15,9 @@ extern "C" {
 
 #include <memory>
 
-namespace velkclip {
+namespace clip {
 
 namespace {
-
-struct FormatClose {
-    void operator()(AVFormatContext *c) const { avformat_close_input(&c); }
-};
-struct CodecFree {
-    void operator()(AVCodecContext *c) const { avcodec_free_context(&c); }
-};
-struct FrameFree {
-    void operator()(AVFrame *f) const { av_frame_free(&f); }
-};
-struct PacketFree {
-    void operator()(AVPacket *p) const { av_packet_free(&p); }
-};
-struct ResamplerFree {
-    void operator()(SwrContext *c) const { swr_free(&c); }
-};
 
 int expired(void *deadline)
 {
@@ -75,7 +60,7 @@ std::optional<QByteArray> decodeSoundFile(const QByteArray &path)
     av_dict_free(&options);
     if (opened < 0)
         return std::nullopt;
-    const std::unique_ptr<AVFormatContext, FormatClose> format(context);
+    const Format format(context);
     if (avformat_find_stream_info(context, nullptr) < 0)
         return std::nullopt;
     const int stream = av_find_best_stream(context, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
@@ -88,7 +73,7 @@ std::optional<QByteArray> decodeSoundFile(const QByteArray &path)
     const AVCodec *decoder = avcodec_find_decoder(parameters->codec_id);
     if (!decoder)
         return std::nullopt;
-    const std::unique_ptr<AVCodecContext, CodecFree> codec(avcodec_alloc_context3(decoder));
+    const Codec codec(avcodec_alloc_context3(decoder));
     if (!codec || avcodec_parameters_to_context(codec.get(), parameters) < 0)
         return std::nullopt;
     codec->thread_count = 1;
@@ -110,13 +95,13 @@ std::optional<QByteArray> decodeSoundFile(const QByteArray &path)
                                         codec->sample_rate, 0, nullptr);
     av_channel_layout_uninit(&in);
     av_channel_layout_uninit(&out);
-    const std::unique_ptr<SwrContext, ResamplerFree> resampler(made);
+    const Resampler resampler(made);
     if (set < 0 || swr_init(made) < 0)
         return std::nullopt;
 
     QByteArray pcm;
-    const std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
-    const std::unique_ptr<AVFrame, FrameFree> frame(av_frame_alloc());
+    const Packet packet(av_packet_alloc());
+    const Frame frame(av_frame_alloc());
     if (!packet || !frame)
         return std::nullopt;
     bool room = true;
@@ -149,4 +134,4 @@ std::optional<QByteArray> decodeSoundFile(const QByteArray &path)
     return pcm;
 }
 
-} // namespace velkclip
+} // namespace clip

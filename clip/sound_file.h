@@ -8,7 +8,7 @@
 
 #include <optional>
 
-namespace velkclip {
+namespace clip {
 
 // The longest sound kept: anything after it is cut off.
 inline constexpr qint64 longestSoundUs = 30'000'000;
@@ -20,4 +20,4 @@ inline constexpr int soundDecodeLimitMs = 2000;
 // WAV, no samples, or a rate or channel count out of Pcm's bounds.
 std::optional<QByteArray> decodeSoundFile(const QByteArray &path);
 
-} // namespace velkclip
+} // namespace clip

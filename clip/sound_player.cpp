@@ -2,17 +2,16 @@
 // The ghost's sound on the module's sound path: decoded by FFmpeg into memory,
 // played by the audio thread. All members run on the GUI thread.
 
+#include "clip/sound_player.h"
+
 #include "clip/audio_output.h"
 #include "clip/sound_file.h"
-#include "toolkit/clip_module.h"
-
-extern "C" {
-#include <libavutil/log.h>
-}
 
 #include <QThread>
 
 #include <memory>
+
+namespace clip {
 
 namespace {
 
@@ -22,8 +21,8 @@ public:
     {
         Q_ASSERT(QThread::currentThread() == owner_);
         stop();
-        pcm_ = velkclip::decodeSoundFile(path).value_or(QByteArray());
-        return pcm_.isEmpty() ? -1 : velkclip::Pcm::us(pcm_.size()) / 1000;
+        pcm_ = decodeSoundFile(path).value_or(QByteArray());
+        return pcm_.isEmpty() ? -1 : Pcm::us(pcm_.size()) / 1000;
     }
     void play(bool loop) override
     {
@@ -31,7 +30,7 @@ public:
         stop();
         if (pcm_.isEmpty())
             return;
-        output_ = std::make_unique<velkclip::AudioOutput>();
+        output_ = std::make_unique<AudioOutput>();
         output_->setLooping(loop);
         output_->append(pcm_.constData(), pcm_.size());
         output_->start();
@@ -44,19 +43,20 @@ public:
     bool failed() const override
     {
         Q_ASSERT(QThread::currentThread() == owner_);
-        return output_ && output_->state() == velkclip::AudioOutput::State::Failed;
+        return output_ && output_->state() == AudioOutput::State::Failed;
     }
 
 private:
     QThread *const owner_ = QThread::currentThread();
     QByteArray pcm_;
-    std::unique_ptr<velkclip::AudioOutput> output_;
+    std::unique_ptr<AudioOutput> output_;
 };
 
 } // namespace
 
-extern "C" Q_DECL_EXPORT tk::clip::SoundPlayer *velkCreateSoundPlayer()
+tk::clip::SoundPlayer *createSoundPlayer()
 {
-    av_log_set_level(AV_LOG_QUIET); // the game has no log; a sound that cannot play is silence
     return new SoundPlayer;
 }
+
+} // namespace clip

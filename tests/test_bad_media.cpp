@@ -29,13 +29,11 @@
 #include "toolkit/clip_module.h"
 #include "toolkit/widgets.h"
 
-#include <QAudioDevice>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
-#include <QMediaDevices>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QPushButton>
@@ -371,6 +369,18 @@ bool hasPictureIn(const QWidget *window, const QRect &rect)
 // busy machine.
 const qint64 promptMs = 500;
 
+// Whether the sound server of the environment answers and has an output.
+bool soundServerHasOutput()
+{
+    const QString pactl = QStandardPaths::findExecutable(QStringLiteral("pactl"));
+    if (pactl.isEmpty())
+        return false;
+    QProcess list;
+    list.start(pactl, {"list", "short", "sinks"});
+    return list.waitForFinished(5000) && list.exitStatus() == QProcess::NormalExit && list.exitCode() == 0
+        && !list.readAllStandardOutput().trimmed().isEmpty();
+}
+
 // A private sound server with one null output, for a run with a sound device
 // on any machine. It lives in a temporary folder, talks to no other server or
 // bus, and ends itself 20 s after its last client has gone, should the test
@@ -440,9 +450,9 @@ public:
         return start();
     }
 
-    // How many sounds the server plays now (its sink inputs), and how many of
-    // them are paused; -1 when it does not answer.
-    int playing(bool corked = false) const
+    // How many sounds the server plays now: its sink inputs that are not
+    // paused (corked); -1 when it does not answer.
+    int playing() const
     {
         if (paused_)
             return -1;
@@ -452,7 +462,7 @@ public:
         if (!pactl.waitForFinished(5000) || pactl.exitCode() != 0)
             return -1;
         const QByteArray out = pactl.readAllStandardOutput();
-        return int(corked ? out.count("Corked: yes") : out.count("Sink Input #"));
+        return int(out.count("Sink Input #") - out.count("Corked: yes"));
     }
 
     ~SoundServer()
@@ -541,7 +551,10 @@ void TestBadMedia::initTestCase()
         const QString why = server_->start();
         QVERIFY2(why.isEmpty(), qPrintable(why));
     }
-    soundDevice_ = !QMediaDevices::audioOutputs().isEmpty();
+    // Asked of the sound server itself: Qt Multimedia stays the clip module's
+    // alone, on its audio thread, as in the game (used here, it would tie its
+    // connection to the server to this thread).
+    soundDevice_ = soundServerHasOutput();
     switch (mode_) {
     case Mode::AsItIs:
         break;
@@ -673,8 +686,7 @@ QString TestBadMedia::failureOf(Bad bad) const
     case Bad::Garbage:
     case Bad::Picture: // only the formats the game ships are read
         return tk::mediatext::notDecodable;
-    case Bad::OtherKind: // sound only: nothing to play it on without a sound device
-        return soundDevice_ ? QString() : tk::mediatext::unknown;
+    case Bad::OtherKind: // sound only: it plays its length, heard or not
     default:
         return {};
     }
@@ -1063,6 +1075,11 @@ void TestBadMedia::soundTroubleCostsOnlySound()
         ~Resume() { server->resume(); }
     } resume{server_};
 
+    // A fresh server for each row, so that what it plays is this row's alone.
+    if (needsServer) {
+        const QString why = server_->restart();
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+    }
     if (t == Trouble::HangsBeforeGame)
         server_->pause();
     auto play = std::make_unique<Play>(module());
@@ -1122,7 +1139,7 @@ void TestBadMedia::soundTroubleCostsOnlySound()
     QCOMPARE(p.visible(), QStringList{"Form4"});
     if (t == Trouble::StopPauses) {
         // Its sound is paused or gone, not playing on into level 2.
-        QTRY_VERIFY_WITH_TIMEOUT(server_->playing() == server_->playing(true), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(server_->playing(), 0, 5000);
     }
     server_->resume();
 
