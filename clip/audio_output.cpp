@@ -62,6 +62,7 @@ struct OutputShared {
     qsizetype read = 0;
     qint64 appended = 0;
     bool looping = false;
+    bool finished = false; // nothing more will be appended
     AudioOutput::State state = AudioOutput::State::Starting;
     bool closed = false; // the owner has gone
     // The clock: queue bytes before the sink's first (and those skipped since),
@@ -136,6 +137,7 @@ private:
     QByteArray in_;
     QTimer clock_;
     int retriesLeft_ = retries;
+    int drainedTicks_ = 0;
     bool suspended_ = false;
     qint64 lastProcessedUs_ = -1;
     QAudio::State lastState_ = QAudio::StoppedState;
@@ -214,10 +216,14 @@ void Feed::publish()
     const QAudio::Error error = sink_->error();
     if (error == QAudio::OpenError || error == QAudio::IOError || error == QAudio::FatalError)
         return lose();
+    // A pause asked for while the sink was still starting is made good here.
+    if (suspended_ && (sink_->state() == QAudio::ActiveState || sink_->state() == QAudio::IdleState))
+        sink_->suspend();
     const QAudio::State state = sink_->state();
     const qint64 processed = sink_->processedUSecs();
     const qint64 buffer = format_.durationForBytes(sink_->bufferSize());
     bool waiting = false;
+    bool drained = false;
     {
         const std::lock_guard lock(shared_->mutex);
         // A sink that starts, pauses or resumes has not been heard in between.
@@ -235,9 +241,10 @@ void Feed::publish()
         case QAudio::SuspendedState:
             shared_->state = AudioOutput::State::Suspended;
             break;
-        case QAudio::IdleState: // ran dry: more may come
-            shared_->state = AudioOutput::State::Starting;
+        case QAudio::IdleState: // ran dry: more may come, or the sound has ended
             waiting = shared_->read < shared_->data.size();
+            drained = !waiting && shared_->finished && !shared_->looping;
+            shared_->state = drained ? AudioOutput::State::Stopped : AudioOutput::State::Starting;
             break;
         case QAudio::StoppedState:
             shared_->state = AudioOutput::State::Stopped;
@@ -246,6 +253,11 @@ void Feed::publish()
     }
     if (waiting)
         emit readyRead();
+    // A sound that has been played to its end gives its stream back, once
+    // what the server still holds of it has been heard.
+    drainedTicks_ = drained ? drainedTicks_ + 1 : 0;
+    if (drainedTicks_ * clock_.interval() >= 500)
+        end();
 }
 
 qint64 Feed::take(char *out, qint64 max)
@@ -456,6 +468,13 @@ qint64 AudioOutput::consumed() const
 {
     const std::lock_guard lock(shared_->mutex);
     return shared_->consumed();
+}
+
+void AudioOutput::finish()
+{
+    Q_ASSERT(QThread::currentThread() == owner_);
+    const std::lock_guard lock(shared_->mutex);
+    shared_->finished = true;
 }
 
 void AudioOutput::setLooping(bool looping)

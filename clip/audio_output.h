@@ -66,6 +66,8 @@ public:
     qint64 consumed() const;
     // Plays the queue over and over (the ghost's loop) instead of once.
     void setLooping(bool looping);
+    // Nothing more will be appended: once played to its end, the sink goes.
+    void finish();
 
     // Starts the sink (the first time) or resumes it; suspend pauses it.
     void start();

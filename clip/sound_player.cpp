@@ -33,6 +33,7 @@ public:
         output_ = std::make_unique<AudioOutput>();
         output_->setLooping(loop);
         output_->append(pcm_.constData(), pcm_.size());
+        output_->finish();
         output_->start();
     }
     void stop() override

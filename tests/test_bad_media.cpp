@@ -1106,6 +1106,10 @@ void TestBadMedia::soundTroubleCostsOnlySound()
     if (soundDevice_ && length > 0 && t != Trouble::HangsBeforeGame)
         QVERIFY2(ghostMs >= length, qPrintable(QStringLiteral("the ghost took %1 ms").arg(ghostMs)));
 
+    // A sound played to its end gives its stream on the server back.
+    if (t == Trouble::Restarted || t == Trouble::StopPauses)
+        QTRY_COMPARE_WITH_TIMEOUT(server_->playing(), 0, 3000);
+
     w.Form1->BitBtn1->click();
     p.random.queued = {0};
     clock.restart();
