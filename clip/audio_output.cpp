@@ -10,13 +10,14 @@ extern "C" {
 #include <QAudioDevice>
 #include <QAudioFormat>
 #include <QAudioSink>
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
-#include <QEvent>
 #include <QIODevice>
 #include <QMediaDevices>
 #include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <deque>
@@ -298,8 +299,8 @@ qint64 Feed::readData(char *out, qint64 max)
     return made > 0 ? qint64(made) * format_.bytesPerFrame() : 0;
 }
 
-// The audio thread. Jobs come in a queue of our own; a posted event with no
-// data wakes the thread to run them.
+// The audio thread. Jobs come in a queue of our own; the thread's event
+// dispatcher is woken (no event, no data) and runs them before it next waits.
 class AudioThread final : public QThread {
 public:
     static AudioThread &instance();
@@ -311,7 +312,7 @@ public:
             const std::lock_guard lock(mutex_);
             jobs_.push_back(std::move(job));
         }
-        QCoreApplication::postEvent(waker_, new QEvent(QEvent::User));
+        dispatcher_.load()->wakeUp();
     }
 
     // The audio thread's own: the feeds of the outputs, by their record.
@@ -323,21 +324,6 @@ protected:
     void run() override;
 
 private:
-    class Waker final : public QObject {
-    public:
-        explicit Waker(AudioThread &thread) : thread_(thread) {}
-        bool event(QEvent *event) override
-        {
-            if (event->type() != QEvent::User)
-                return QObject::event(event);
-            thread_.runJobs();
-            return true;
-        }
-
-    private:
-        AudioThread &thread_;
-    };
-
     void runJobs()
     {
         for (;;) {
@@ -355,7 +341,7 @@ private:
 
     std::mutex mutex_;
     std::deque<std::function<void()>> jobs_;
-    Waker *waker_ = nullptr;
+    std::atomic<QAbstractEventDispatcher *> dispatcher_{nullptr};
     std::promise<void> ready_;
 };
 
@@ -379,13 +365,15 @@ AudioThread &AudioThread::instance()
 
 void AudioThread::run()
 {
-    Waker waker(*this);
-    waker_ = &waker;
+    QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
+    QObject jobs;
+    QObject::connect(
+        dispatcher, &QAbstractEventDispatcher::aboutToBlock, &jobs, [this] { runJobs(); }, Qt::DirectConnection);
+    dispatcher_ = dispatcher;
     ready_.set_value();
     exec();
     runJobs();
     feeds.clear(); // every sink stops here, on its own thread
-    waker_ = nullptr;
 }
 
 void AudioThread::end()

@@ -49,9 +49,13 @@
 #include <optional>
 
 #include <csignal>
+#include <fcntl.h>
 #include <linux/capability.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/types.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -186,16 +190,101 @@ QByteArray folderOf(Crafted crafted)
                                              : QByteArray::number(int(crafted));
 }
 
+// A program started with posix_spawn, its output into a file. QProcess starts
+// programs through clone(), which the race checker's runtime (Clang 14) cannot
+// follow in a process that has threads; posix_spawn does not go that way.
+class Child {
+public:
+    Child() = default;
+    Child(const Child &) = delete;
+    Child &operator=(const Child &) = delete;
+    ~Child() { end(); }
+
+    bool start(const QString &program, const QStringList &args, const QString &output,
+               const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
+    {
+        std::vector<QByteArray> argBytes{QFile::encodeName(program)}, envBytes;
+        for (const QString &arg : args)
+            argBytes.push_back(arg.toLocal8Bit());
+        for (const QString &entry : env.toStringList())
+            envBytes.push_back(entry.toLocal8Bit());
+        std::vector<char *> argv, envp;
+        for (QByteArray &arg : argBytes)
+            argv.push_back(arg.data());
+        for (QByteArray &entry : envBytes)
+            envp.push_back(entry.data());
+        argv.push_back(nullptr);
+        envp.push_back(nullptr);
+        const QByteArray out = QFile::encodeName(output);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, out.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        const int failed = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (failed)
+            pid_ = -1;
+        return pid_ > 0;
+    }
+    bool running()
+    {
+        if (pid_ <= 0)
+            return false;
+        if (::waitpid(pid_, &status_, WNOHANG) == pid_)
+            pid_ = -1;
+        return pid_ > 0;
+    }
+    // Waits for the end; false when it has not come within ms.
+    bool wait(int ms)
+    {
+        const QDeadlineTimer deadline(ms);
+        while (running()) {
+            if (deadline.hasExpired())
+                return false;
+            QThread::msleep(10);
+        }
+        return true;
+    }
+    void signal(int number)
+    {
+        if (pid_ > 0)
+            ::kill(pid_, number);
+    }
+    bool succeeded() const { return pid_ < 0 && WIFEXITED(status_) && WEXITSTATUS(status_) == 0; }
+    void end()
+    {
+        if (!running())
+            return;
+        signal(SIGCONT);
+        signal(SIGTERM);
+        if (!wait(5000)) {
+            signal(SIGKILL);
+            wait(5000);
+        }
+    }
+
+private:
+    pid_t pid_ = -1;
+    int status_ = 0;
+};
+
 // Makes a file with ffmpeg from its synthetic sources; empty when that
 // worked, otherwise what ffmpeg said.
 QString ffmpeg(const QStringList &arguments, const QString &file)
 {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(QStringLiteral("ffmpeg"),
-                  QStringList{"-v", "error", "-nostdin", "-y"} + arguments + QStringList{file});
-    if (!process.waitForFinished(60000) || process.exitCode() != 0)
-        return QStringLiteral("ffmpeg failed: ") + QString::fromLocal8Bit(process.readAll()) + process.errorString();
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("log"));
+    Child process;
+    if (!dir.isValid()
+        || !process.start(QStandardPaths::findExecutable(QStringLiteral("ffmpeg")),
+                          QStringList{"-v", "error", "-nostdin", "-y"} + arguments + QStringList{file}, log))
+        return QStringLiteral("ffmpeg did not start");
+    if (!process.wait(60000)) {
+        process.end();
+        return QStringLiteral("ffmpeg took too long");
+    }
+    if (!process.succeeded())
+        return QStringLiteral("ffmpeg failed: ") + QString::fromLocal8Bit(readFile(log));
     return {};
 }
 
@@ -369,16 +458,33 @@ bool hasPictureIn(const QWidget *window, const QRect &rect)
 // busy machine.
 const qint64 promptMs = 500;
 
+// What a short program prints, or nothing when it fails or takes long.
+std::optional<QByteArray> outputOf(const QString &program, const QStringList &args)
+{
+    QTemporaryDir dir;
+    const QString output = dir.filePath(QStringLiteral("out"));
+    Child child;
+    if (program.isEmpty() || !dir.isValid() || !child.start(program, args, output))
+        return std::nullopt;
+    if (!child.wait(5000)) {
+        child.end();
+        return std::nullopt;
+    }
+    if (!child.succeeded())
+        return std::nullopt;
+    return readFile(output);
+}
+
+QString pactl()
+{
+    return QStandardPaths::findExecutable(QStringLiteral("pactl"));
+}
+
 // Whether the sound server of the environment answers and has an output.
 bool soundServerHasOutput()
 {
-    const QString pactl = QStandardPaths::findExecutable(QStringLiteral("pactl"));
-    if (pactl.isEmpty())
-        return false;
-    QProcess list;
-    list.start(pactl, {"list", "short", "sinks"});
-    return list.waitForFinished(5000) && list.exitStatus() == QProcess::NormalExit && list.exitCode() == 0
-        && !list.readAllStandardOutput().trimmed().isEmpty();
+    const auto sinks = outputOf(pactl(), {"list", "short", "sinks"});
+    return sinks && !sinks->trimmed().isEmpty();
 }
 
 // A private sound server with one null output, for a run with a sound device
@@ -401,19 +507,16 @@ public:
             env.insert(QString::fromLatin1(name), dir_.path());
         env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + dir_.filePath("no-bus"));
         env.remove(QStringLiteral("PULSE_SERVER"));
-        server_.setProcessEnvironment(env);
-        server_.setStandardOutputFile(log());
-        server_.setStandardErrorFile(log());
-        server_.start(program(),
-                      {"-n", "--daemonize=no", "--use-pid-file=no", "--disable-shm=yes", "--exit-idle-time=20",
-                       "--log-target=stderr", "-L", "module-null-sink", "-L",
-                       "module-native-protocol-unix auth-anonymous=1 socket=" + socket});
-        if (!server_.waitForStarted(5000))
+        if (!server_.start(program(),
+                           {"-n", "--daemonize=no", "--use-pid-file=no", "--disable-shm=yes", "--exit-idle-time=20",
+                            "--log-target=stderr", "-L", "module-null-sink", "-L",
+                            "module-native-protocol-unix auth-anonymous=1 socket=" + socket},
+                           log(), env))
             return QStringLiteral("pulseaudio did not start");
         // The socket comes after the null output: once it is there, so is the device.
         const QDeadlineTimer deadline(10000);
         while (!QFileInfo::exists(socket)) {
-            if (deadline.hasExpired() || server_.state() == QProcess::NotRunning)
+            if (deadline.hasExpired() || !server_.running())
                 return QStringLiteral("pulseaudio gave no socket: ") + QString::fromLocal8Bit(readFile(log()));
             QThread::msleep(20);
         }
@@ -425,20 +528,20 @@ public:
     void kill()
     {
         resume();
-        server_.kill();
-        server_.waitForFinished(5000);
+        server_.signal(SIGKILL);
+        server_.wait(5000);
     }
 
     // The server hangs, as a stalled one does, and comes back.
     void pause()
     {
-        ::kill(pid_t(server_.processId()), SIGSTOP);
+        server_.signal(SIGSTOP);
         paused_ = true;
     }
     void resume()
     {
         if (paused_)
-            ::kill(pid_t(server_.processId()), SIGCONT);
+            server_.signal(SIGCONT);
         paused_ = false;
     }
 
@@ -456,30 +559,19 @@ public:
     {
         if (paused_)
             return -1;
-        QProcess pactl;
-        pactl.start(QStandardPaths::findExecutable(QStringLiteral("pactl")),
-                    {"-s", "unix:" + dir_.filePath(QStringLiteral("native")), "list", "sink-inputs"});
-        if (!pactl.waitForFinished(5000) || pactl.exitCode() != 0)
+        const auto out
+            = outputOf(pactl(), {"-s", "unix:" + dir_.filePath(QStringLiteral("native")), "list", "sink-inputs"});
+        if (!out)
             return -1;
-        const QByteArray out = pactl.readAllStandardOutput();
-        return int(out.count("Sink Input #") - out.count("Corked: yes"));
+        return int(out->count("Sink Input #") - out->count("Corked: yes"));
     }
 
-    ~SoundServer()
-    {
-        resume();
-        if (server_.state() != QProcess::NotRunning) {
-            server_.terminate();
-            if (!server_.waitForFinished(5000))
-                server_.kill();
-            server_.waitForFinished(5000);
-        }
-    }
+    ~SoundServer() { resume(); }
 
 private:
     QString log() const { return dir_.filePath(QStringLiteral("server.log")); }
     QTemporaryDir dir_;
-    QProcess server_;
+    Child server_; // declared after the folder, so it ends first
     bool paused_ = false;
 };
 
