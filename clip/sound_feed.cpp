@@ -127,7 +127,9 @@ qint64 SoundOutput::playedUs() const
 bool SoundOutput::running() const
 {
     assertThread();
-    return output_ && output_->state() == AudioOutput::State::Playing;
+    // Playing, and with sound still to take: a sound that has all been taken
+    // is only draining the server's buffer.
+    return output_ && output_->state() == AudioOutput::State::Playing && unreadBytes() > 0;
 }
 
 } // namespace clip

@@ -66,7 +66,8 @@ public:
     qint64 unreadBytes() const;
     // How far the sound output has played, in microseconds; -1 without one.
     qint64 playedUs() const;
-    // The sound output plays (not suspended, not gone, not failed).
+    // The sound output plays (not suspended, not gone, not failed) and has
+    // sound left to take.
     bool running() const;
 
     // The most sound kept ahead of what the output has taken.

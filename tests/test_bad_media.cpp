@@ -907,7 +907,9 @@ void TestBadMedia::aCraftedClipPlaysInTimeOrFailsAtOnce_data()
         = [](const char *name, Crafted crafted) -> QTestData & { return QTest::newRow(name) << int(crafted); };
     row("ten frames a second", Crafted::TenFramesASecond) << plays << plays << 3000;
     row("picture and sound", Crafted::PictureAndSound) << plays << plays << 4000;
-    row("sound only", Crafted::SoundOnly) << plays << tk::mediatext::unknown << 2000;
+    // Whether there is a device only the audio thread finds out: unheard, the
+    // sound-only clip plays its length in silence, never a format error.
+    row("sound only", Crafted::SoundOnly) << plays << plays << 2000;
     row("sound shorter than picture", Crafted::SoundShorterThanPicture) << plays << plays << 8000;
     row("one picture, then long sound", Crafted::OnePictureThenLongSound) << plays << plays << -1;
     row("16000 x 16000 picture", Crafted::HugePicture) << notDecodable << notDecodable << 0;
