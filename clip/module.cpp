@@ -3,14 +3,30 @@
 // module (on its loading thread) and calls on the GUI thread.
 
 #include "clip/player.h"
+#include "clip/sound_player.h"
 
 #include <mutex>
 
+namespace {
+
+// The game has no log; failures reach the player as results. FFmpeg's log
+// level is global, so it is set once.
+void quiet()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
+}
+
+} // namespace
+
 extern "C" Q_DECL_EXPORT tk::clip::Player *velkCreateClipPlayer()
 {
-    // The game has no log; failures reach the player as results. FFmpeg's
-    // log level is global, so it is set once.
-    static std::once_flag quiet;
-    std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });
+    quiet();
     return new clip::Player;
+}
+
+extern "C" Q_DECL_EXPORT tk::clip::SoundPlayer *velkCreateSoundPlayer()
+{
+    quiet();
+    return clip::createSoundPlayer();
 }

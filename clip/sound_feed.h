@@ -1,107 +1,89 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The clip's sound on its way out: the decoded bytes in a feed that a
-// QAudioSink pulls, and the sink itself. Whatever goes wrong here costs the
-// sound only; the clip plays on as picture only.
+// The clip's sound on its way out: the decoded sound, in the module's one
+// sound format (Pcm), handed to an AudioOutput, which plays it on the audio
+// thread. Whatever goes wrong there costs the sound only; the clip plays on
+// as picture only, on its own clock.
 //
-// Threads: everything runs on the player's thread (the GUI thread), the feed's
-// reads by the sink included; each entry point asserts it.
+// Threads: everything here runs on the player's thread (the GUI thread) and
+// never waits for the audio thread or the sound server; each entry point
+// asserts it. Choosing the device and everything else that talks to the
+// sound server happens on the audio thread (clip/audio_output.h).
 
-#include <QAudioDevice>
+#include "clip/audio_output.h"
+
 #include <QAudioFormat>
-#include <QByteArray>
-#include <QIODevice>
 
 #include <memory>
 #include <optional>
 
-class QAudioSink;
 class QObject;
 
 namespace clip {
 
-// The decoded sound, read by the audio sink as it plays.
-class SoundFeed final : public QIODevice {
-public:
-    SoundFeed() { open(QIODevice::ReadOnly); }
-    void append(const char *bytes, qsizetype size);
-    void clear();
-    // Every byte appended since the last clear, and those read of them.
-    qint64 appended() const { return appended_; }
-    qint64 consumed() const { return appended_ - unread(); }
-    qint64 unread() const { return data_.size() - read_; }
-    // Skips up to that many bytes; returns how many.
-    qint64 skip(qint64 bytes);
-    bool isSequential() const override { return true; }
-    qint64 bytesAvailable() const override { return unread() + QIODevice::bytesAvailable(); }
-
-protected:
-    qint64 readData(char *out, qint64 max) override;
-    qint64 writeData(const char *, qint64) override { return -1; }
-
-private:
-    void compact();
-    QByteArray data_;
-    qsizetype read_ = 0;
-    qint64 appended_ = 0;
-};
-
 class SoundOutput {
 public:
+    // NoDevice is never the answer here: whether there is a device is the
+    // audio thread's to find out, and a sound without one is silence.
     enum class Choice { Ready, NoDevice, Unsupported };
 
-    // owner: the object whose thread and lifetime the sink's signals follow.
+    // owner: the object whose thread runs the output.
     explicit SoundOutput(QObject *owner);
     ~SoundOutput();
 
-    // Picks the device and the format for sound of that rate and channels.
+    // Takes sound of that rate and channels, to be decoded into format():
+    // Unsupported for a rate below Pcm::lowestRate (or absurdly high) or a
+    // channel count out of bounds, which never reach Qt Multimedia.
     Choice choose(int sampleRate, int channels);
     const QAudioFormat &format() const { return format_; }
 
-    // Decoded sound in the chosen format; startUs is the clip time of its
-    // first byte, used when the feed is empty.
+    // Decoded sound in format(); startUs is the clip time of its first byte,
+    // used when the output is empty. Sound that the output has not taken and
+    // that lies far behind is dropped, so a sound server that hangs does not
+    // make the queue grow.
     void append(const char *bytes, qsizetype size, qint64 startUs);
     // The clip time at the end of the sound fed so far (0 before any).
     qint64 endUs() const { return endUs_; }
-    qint64 unreadBytes() const { return feed_.unread(); }
-    bool fed() const { return feed_.appended() > 0; }
-    // Forgets the fed sound and stops the sink (a rewind).
+    bool fed() const { return fedBytes_ > 0; }
+    // Forgets the fed sound and ends the output (a rewind).
     void clear();
 
     // Starts the sound at the clip time where the clock stands, or resumes it.
     void start(qint64 positionUs);
     void suspend();
-    // The sink goes; the feed stays.
+    // The sound is given up until the next clear.
     void drop();
 
-    // The clip time being heard while the sink plays, once its buffer has
-    // filled; nothing otherwise. A sound that has stood still too long while
-    // it should play is given up here.
-    std::optional<qint64> heard();
+    // The clip time being heard while the sound really plays; nothing
+    // otherwise (not started yet, paused, stalled, no device).
+    std::optional<qint64> heard() const;
     // Skips the sound up to that clip time.
     void skipTo(qint64 us, qint64 heardUs);
-    // The clock has passed that clip time: without a sink the sound fed up to
-    // there will never be heard, and goes.
+    // The clock has passed that clip time: while the sound is not heard, what
+    // was fed up to there never will be, and goes.
     void passed(qint64 us);
-    // How far the sink has played, in microseconds; -1 without a sink.
+    // The bytes fed that the output has not taken.
+    qint64 unreadBytes() const;
+    // How far the sound output has played, in microseconds; -1 without one.
     qint64 playedUs() const;
+    // The sound output plays (not suspended, not gone, not failed) and has
+    // sound left to take.
     bool running() const;
 
+    // The most sound kept ahead of what the output has taken.
+    static constexpr qint64 mostQueuedUs = 3'000'000;
+
 private:
-    qint64 us(qint64 bytes) const { return bytes / format_.bytesPerFrame() * 1'000'000 / format_.sampleRate(); }
-    qint64 bytes(qint64 us) const { return us * format_.sampleRate() / 1'000'000 * format_.bytesPerFrame(); }
     void assertThread() const;
+    AudioOutput &output();
 
     QObject *owner_;
-    QAudioDevice device_;
     QAudioFormat format_;
-    SoundFeed feed_;
-    qint64 feedStartUs_ = -1; // clip time of the feed's first byte
+    std::unique_ptr<AudioOutput> output_;
+    bool dropped_ = false;
+    qint64 fedBytes_ = 0;
+    qint64 feedStartUs_ = -1; // clip time of the output's first byte
     qint64 endUs_ = 0;
-    std::unique_ptr<QAudioSink> sink_;
-    qint64 sinkStartUs_ = 0; // clip time of the first byte the sink took
-    qint64 heardUs_ = -1;    // the sound's clock at its last move
-    qint64 heardAtMs_ = -1;  // and when that was
 };
 
 } // namespace clip

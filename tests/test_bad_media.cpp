@@ -29,13 +29,11 @@
 #include "toolkit/clip_module.h"
 #include "toolkit/widgets.h"
 
-#include <QAudioDevice>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
-#include <QMediaDevices>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QPushButton>
@@ -43,14 +41,21 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <QWidget>
+#include <QtEndian>
 
 #include <cstdio>
 #include <optional>
 
+#include <csignal>
+#include <fcntl.h>
 #include <linux/capability.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/types.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -90,6 +95,38 @@ const Kind kinds[] = {
 };
 
 const QStringList clips = {"1.avi", "3.avi", "4.avi", "5.avi"};
+
+// Trouble with the sound: a sound server that hangs or comes back, sounds that
+// Qt Multimedia must never see, and a header that lies about the length.
+enum class Trouble { HangsAtClip, HangsBeforeGame, Restarted, SlowClip, SlowWav, ByteRateOne, StopPauses };
+
+// The RIFF chunk with that id at or after from: where its data begins.
+qsizetype chunkData(const QByteArray &riff, const QByteArray &id, qsizetype from = 0)
+{
+    const qsizetype at = riff.indexOf(id, from);
+    return at < 0 ? -1 : at + 8;
+}
+
+void putLe32(QByteArray &bytes, qsizetype at, quint32 value)
+{
+    char le[4];
+    qToLittleEndian(value, le);
+    bytes.replace(at, 4, le, 4);
+}
+
+// The game's clip with its sound stream at 10 samples a second: the rate in
+// the stream's header (its scale is 1) and in its format.
+QByteArray slowSoundClip(QByteArray avi)
+{
+    const qsizetype header = avi.indexOf("auds"); // the sound stream's header data
+    if (header < 8 || avi.mid(header - 8, 4) != "strh")
+        return {};
+    putLe32(avi, header + 24, 10);
+    const qsizetype format = chunkData(avi, "strf", header);
+    putLe32(avi, format + 4, 10);
+    putLe32(avi, format + 8, 20);
+    return avi;
+}
 
 // Where the pictures and samples of a RIFF file begin: the "movi" list of an
 // AVI, the samples of a WAV.
@@ -153,16 +190,101 @@ QByteArray folderOf(Crafted crafted)
                                              : QByteArray::number(int(crafted));
 }
 
+// A program started with posix_spawn, its output into a file. QProcess starts
+// programs through clone(), which the race checker's runtime (Clang 14) cannot
+// follow in a process that has threads; posix_spawn does not go that way.
+class Child {
+public:
+    Child() = default;
+    Child(const Child &) = delete;
+    Child &operator=(const Child &) = delete;
+    ~Child() { end(); }
+
+    bool start(const QString &program, const QStringList &args, const QString &output,
+               const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
+    {
+        std::vector<QByteArray> argBytes{QFile::encodeName(program)}, envBytes;
+        for (const QString &arg : args)
+            argBytes.push_back(arg.toLocal8Bit());
+        for (const QString &entry : env.toStringList())
+            envBytes.push_back(entry.toLocal8Bit());
+        std::vector<char *> argv, envp;
+        for (QByteArray &arg : argBytes)
+            argv.push_back(arg.data());
+        for (QByteArray &entry : envBytes)
+            envp.push_back(entry.data());
+        argv.push_back(nullptr);
+        envp.push_back(nullptr);
+        const QByteArray out = QFile::encodeName(output);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, out.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        const int failed = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (failed)
+            pid_ = -1;
+        return pid_ > 0;
+    }
+    bool running()
+    {
+        if (pid_ <= 0)
+            return false;
+        if (::waitpid(pid_, &status_, WNOHANG) == pid_)
+            pid_ = -1;
+        return pid_ > 0;
+    }
+    // Waits for the end; false when it has not come within ms.
+    bool wait(int ms)
+    {
+        const QDeadlineTimer deadline(ms);
+        while (running()) {
+            if (deadline.hasExpired())
+                return false;
+            QThread::msleep(10);
+        }
+        return true;
+    }
+    void signal(int number)
+    {
+        if (pid_ > 0)
+            ::kill(pid_, number);
+    }
+    bool succeeded() const { return pid_ < 0 && WIFEXITED(status_) && WEXITSTATUS(status_) == 0; }
+    void end()
+    {
+        if (!running())
+            return;
+        signal(SIGCONT);
+        signal(SIGTERM);
+        if (!wait(5000)) {
+            signal(SIGKILL);
+            wait(5000);
+        }
+    }
+
+private:
+    pid_t pid_ = -1;
+    int status_ = 0;
+};
+
 // Makes a file with ffmpeg from its synthetic sources; empty when that
 // worked, otherwise what ffmpeg said.
 QString ffmpeg(const QStringList &arguments, const QString &file)
 {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(QStringLiteral("ffmpeg"),
-                  QStringList{"-v", "error", "-nostdin", "-y"} + arguments + QStringList{file});
-    if (!process.waitForFinished(60000) || process.exitCode() != 0)
-        return QStringLiteral("ffmpeg failed: ") + QString::fromLocal8Bit(process.readAll()) + process.errorString();
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("log"));
+    Child process;
+    if (!dir.isValid()
+        || !process.start(QStandardPaths::findExecutable(QStringLiteral("ffmpeg")),
+                          QStringList{"-v", "error", "-nostdin", "-y"} + arguments + QStringList{file}, log))
+        return QStringLiteral("ffmpeg did not start");
+    if (!process.wait(60000)) {
+        process.end();
+        return QStringLiteral("ffmpeg took too long");
+    }
+    if (!process.succeeded())
+        return QStringLiteral("ffmpeg failed: ") + QString::fromLocal8Bit(readFile(log));
     return {};
 }
 
@@ -271,8 +393,12 @@ struct SoundCall {
     qint64 ms;
 };
 
+// The clip module of the run, for the sounds made by the game's fixture.
+QString soundModule = QStringLiteral(VELK_CLIP_MODULE);
+
 class TimedSound final : public tk::Sound {
 public:
+    TimedSound() : real_(soundModule) {}
     void playSync(const QString &name) override
     {
         timed(QStringLiteral("sync ") + name, [&] { real_.playSync(name); });
@@ -286,6 +412,7 @@ public:
         timed(QStringLiteral("stop"), [&] { real_.stop(); });
     }
     std::vector<SoundCall> calls;
+    qint64 lastLengthMs() const { return real_.lastLengthMs(); }
 
     QStringList log() const
     {
@@ -331,6 +458,35 @@ bool hasPictureIn(const QWidget *window, const QRect &rect)
 // busy machine.
 const qint64 promptMs = 500;
 
+// What a short program prints, or nothing when it fails or takes long.
+std::optional<QByteArray> outputOf(const QString &program, const QStringList &args)
+{
+    QTemporaryDir dir;
+    const QString output = dir.filePath(QStringLiteral("out"));
+    Child child;
+    if (program.isEmpty() || !dir.isValid() || !child.start(program, args, output))
+        return std::nullopt;
+    if (!child.wait(5000)) {
+        child.end();
+        return std::nullopt;
+    }
+    if (!child.succeeded())
+        return std::nullopt;
+    return readFile(output);
+}
+
+QString pactl()
+{
+    return QStandardPaths::findExecutable(QStringLiteral("pactl"));
+}
+
+// Whether the sound server of the environment answers and has an output.
+bool soundServerHasOutput()
+{
+    const auto sinks = outputOf(pactl(), {"list", "short", "sinks"});
+    return sinks && !sinks->trimmed().isEmpty();
+}
+
 // A private sound server with one null output, for a run with a sound device
 // on any machine. It lives in a temporary folder, talks to no other server or
 // bus, and ends itself 20 s after its last client has gone, should the test
@@ -351,19 +507,16 @@ public:
             env.insert(QString::fromLatin1(name), dir_.path());
         env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + dir_.filePath("no-bus"));
         env.remove(QStringLiteral("PULSE_SERVER"));
-        server_.setProcessEnvironment(env);
-        server_.setStandardOutputFile(log());
-        server_.setStandardErrorFile(log());
-        server_.start(program(),
-                      {"-n", "--daemonize=no", "--use-pid-file=no", "--disable-shm=yes", "--exit-idle-time=20",
-                       "--log-target=stderr", "-L", "module-null-sink", "-L",
-                       "module-native-protocol-unix auth-anonymous=1 socket=" + socket});
-        if (!server_.waitForStarted(5000))
+        if (!server_.start(program(),
+                           {"-n", "--daemonize=no", "--use-pid-file=no", "--disable-shm=yes", "--exit-idle-time=20",
+                            "--log-target=stderr", "-L", "module-null-sink", "-L",
+                            "module-native-protocol-unix auth-anonymous=1 socket=" + socket},
+                           log(), env))
             return QStringLiteral("pulseaudio did not start");
         // The socket comes after the null output: once it is there, so is the device.
         const QDeadlineTimer deadline(10000);
         while (!QFileInfo::exists(socket)) {
-            if (deadline.hasExpired() || server_.state() == QProcess::NotRunning)
+            if (deadline.hasExpired() || !server_.running())
                 return QStringLiteral("pulseaudio gave no socket: ") + QString::fromLocal8Bit(readFile(log()));
             QThread::msleep(20);
         }
@@ -374,24 +527,52 @@ public:
     // The server dies as a crashed one would.
     void kill()
     {
-        server_.kill();
-        server_.waitForFinished(5000);
+        resume();
+        server_.signal(SIGKILL);
+        server_.wait(5000);
     }
 
-    ~SoundServer()
+    // The server hangs, as a stalled one does, and comes back.
+    void pause()
     {
-        if (server_.state() != QProcess::NotRunning) {
-            server_.terminate();
-            if (!server_.waitForFinished(5000))
-                server_.kill();
-            server_.waitForFinished(5000);
-        }
+        server_.signal(SIGSTOP);
+        paused_ = true;
     }
+    void resume()
+    {
+        if (paused_)
+            server_.signal(SIGCONT);
+        paused_ = false;
+    }
+
+    // A new server on the same socket, as after an update or a new login.
+    QString restart()
+    {
+        kill();
+        QFile::remove(dir_.filePath(QStringLiteral("native")));
+        return start();
+    }
+
+    // How many sounds the server plays now: its sink inputs that are not
+    // paused (corked); -1 when it does not answer.
+    int playing() const
+    {
+        if (paused_)
+            return -1;
+        const auto out
+            = outputOf(pactl(), {"-s", "unix:" + dir_.filePath(QStringLiteral("native")), "list", "sink-inputs"});
+        if (!out)
+            return -1;
+        return int(out->count("Sink Input #") - out->count("Corked: yes"));
+    }
+
+    ~SoundServer() { resume(); }
 
 private:
     QString log() const { return dir_.filePath(QStringLiteral("server.log")); }
     QTemporaryDir dir_;
-    QProcess server_;
+    Child server_; // declared after the folder, so it ends first
+    bool paused_ = false;
 };
 
 } // namespace
@@ -413,6 +594,8 @@ private slots:
     void aCraftedClipPlaysInTimeOrFailsAtOnce();
     void theGamePlaysToItsEnd_data();
     void theGamePlaysToItsEnd();
+    void soundTroubleCostsOnlySound_data();
+    void soundTroubleCostsOnlySound();
     // Last: it ends the sound server.
     void theSoundServerDiesWhileAClipPlays();
 
@@ -423,6 +606,16 @@ private:
     // What an open of a clip of the kind throws here; empty when it opens.
     QString failureOf(Bad bad) const;
     static bool hasPicture(Bad bad) { return bad == Bad::Intact || bad == Bad::CutHalfway; }
+    // The length of the kind's sound in ms, from the samples its file holds
+    // (the game's own 2.wav, whole or cut); -1 when it has none to play.
+    qint64 lengthOf(Bad bad) const
+    {
+        if (mode_ == Mode::NoClipModule || (bad != Bad::Intact && bad != Bad::CutHalfway))
+            return -1;
+        const QByteArray bytes = readFile(QDir::current().absoluteFilePath(kGespenstSound));
+        const quint32 byteRate = qFromLittleEndian<quint32>(bytes.constData() + 28);
+        return (bytes.size() - framesStart(bytes)) * 1000 / byteRate;
+    }
     QString module() const
     {
         return mode_ == Mode::NoClipModule ? dir_.filePath(QStringLiteral("velkclip.so"))
@@ -440,6 +633,7 @@ private:
 
 void TestBadMedia::initTestCase()
 {
+    soundModule = module();
     // The game raises its first clip window five times a second.
     fake::quietRaiseWarnings();
     previousDir_ = QDir::currentPath();
@@ -449,7 +643,10 @@ void TestBadMedia::initTestCase()
         const QString why = server_->start();
         QVERIFY2(why.isEmpty(), qPrintable(why));
     }
-    soundDevice_ = !QMediaDevices::audioOutputs().isEmpty();
+    // Asked of the sound server itself: Qt Multimedia stays the clip module's
+    // alone, on its audio thread, as in the game (used here, it would tie its
+    // connection to the server to this thread).
+    soundDevice_ = soundServerHasOutput();
     switch (mode_) {
     case Mode::AsItIs:
         break;
@@ -581,8 +778,7 @@ QString TestBadMedia::failureOf(Bad bad) const
     case Bad::Garbage:
     case Bad::Picture: // only the formats the game ships are read
         return tk::mediatext::notDecodable;
-    case Bad::OtherKind: // sound only: nothing to play it on without a sound device
-        return soundDevice_ ? QString() : tk::mediatext::unknown;
+    case Bad::OtherKind: // sound only: it plays its length, heard or not
     default:
         return {};
     }
@@ -667,28 +863,26 @@ void TestBadMedia::aSoundPlaysOrIsSilenceInTime_data()
 
 void TestBadMedia::aSoundPlaysOrIsSilenceInTime()
 {
-    // Only a WAV on a sound device takes time: the intact sound its length,
-    // a cut one at most its length and the wait's margin. Anything else, and
-    // everything without a device, returns at once; nothing ever fails.
+    // Only a WAV with samples on a sound device takes time: the length of its
+    // decoded samples and the wait's allowance. Anything else, and everything
+    // without a device, returns at once; nothing ever fails.
     QFETCH(int, kind);
     const Bad bad = Bad(kind);
     QVERIFY(enter(bad));
-    const qint64 length = tk::QtSound::wavLengthMs(QDir::current().absoluteFilePath(kGespenstSound));
-    const bool wav = bad == Bad::Intact || bad == Bad::CutHalfway || bad == Bad::CutAfterHeader;
-    QCOMPARE(length >= 0, wav);
+    const qint64 length = lengthOf(bad);
 
-    tk::QtSound sound;
+    tk::QtSound sound(module());
     QElapsedTimer clock;
     clock.start();
     sound.playSync(kGespenstSound);
     const qint64 ms = clock.elapsed();
-    if (!soundDevice_ || !wav) {
+    QVERIFY2(qAbs(sound.lastLengthMs() - length) <= 5,
+             qPrintable(QStringLiteral("decoded %1 ms of %2 ms").arg(sound.lastLengthMs()).arg(length)));
+    if (!soundDevice_ || length < 0) {
         QVERIFY2(ms < promptMs, qPrintable(QStringLiteral("playSync took %1 ms").arg(ms)));
     } else {
-        QVERIFY2(ms <= length + tk::QtSound::syncMarginMs + promptMs,
+        QVERIFY2(ms >= length && ms <= length + tk::QtSound::endAllowanceMs + promptMs,
                  qPrintable(QStringLiteral("playSync took %1 ms for %2 ms").arg(ms).arg(length)));
-        if (bad == Bad::Intact)
-            QVERIFY2(ms >= length - 200, qPrintable(QStringLiteral("playSync took %1 ms").arg(ms)));
     }
 
     clock.restart();
@@ -713,7 +907,9 @@ void TestBadMedia::aCraftedClipPlaysInTimeOrFailsAtOnce_data()
         = [](const char *name, Crafted crafted) -> QTestData & { return QTest::newRow(name) << int(crafted); };
     row("ten frames a second", Crafted::TenFramesASecond) << plays << plays << 3000;
     row("picture and sound", Crafted::PictureAndSound) << plays << plays << 4000;
-    row("sound only", Crafted::SoundOnly) << plays << tk::mediatext::unknown << 2000;
+    // Whether there is a device only the audio thread finds out: unheard, the
+    // sound-only clip plays its length in silence, never a format error.
+    row("sound only", Crafted::SoundOnly) << plays << plays << 2000;
     row("sound shorter than picture", Crafted::SoundShorterThanPicture) << plays << plays << 8000;
     row("one picture, then long sound", Crafted::OnePictureThenLongSound) << plays << plays << -1;
     row("16000 x 16000 picture", Crafted::HugePicture) << notDecodable << notDecodable << 0;
@@ -899,10 +1095,10 @@ void TestBadMedia::theGamePlaysToItsEnd()
     QCOMPARE(opened, (QStringList{"1.avi", "3.avi", win ? "5.avi" : "4.avi"}));
 
     // The sound took time only where it could play.
-    const qint64 length = tk::QtSound::wavLengthMs(QDir::current().absoluteFilePath(kGespenstSound));
+    const qint64 length = lengthOf(bad);
     for (const SoundCall &call : p.sound.calls) {
         const qint64 limit = call.what.startsWith(QStringLiteral("sync")) && soundDevice_ && length >= 0
-            ? length + tk::QtSound::syncMarginMs + promptMs
+            ? length + tk::QtSound::endAllowanceMs + promptMs
             : promptMs;
         QVERIFY2(call.ms < limit, qPrintable(QStringLiteral("%1 took %2 ms").arg(call.what).arg(call.ms)));
     }
@@ -921,6 +1117,148 @@ bool moves(QWidget &window, const QRect &rect)
     const QImage before = shot(window).copy(rect);
     QTest::qWait(300);
     return shot(window).copy(rect) != before;
+}
+
+void TestBadMedia::soundTroubleCostsOnlySound_data()
+{
+    QTest::addColumn<int>("trouble");
+    QTest::newRow("server hangs as clip 1 starts") << int(Trouble::HangsAtClip);
+    QTest::newRow("server hangs before the game") << int(Trouble::HangsBeforeGame);
+    QTest::newRow("server restarted between clips") << int(Trouble::Restarted);
+    QTest::newRow("clip sound at 10 Hz") << int(Trouble::SlowClip);
+    QTest::newRow("2.wav at 10 Hz") << int(Trouble::SlowWav);
+    QTest::newRow("2.wav with byte rate 1") << int(Trouble::ByteRateOne);
+    QTest::newRow("stop pauses the clip's sound") << int(Trouble::StopPauses);
+}
+
+void TestBadMedia::soundTroubleCostsOnlySound()
+{
+    // Whatever the sound server or the sound files do, the game answers at
+    // once, the clip's picture moves, and the ghost's sound blocks input at
+    // most for the length of its samples; a server that comes back is used
+    // again, and a clip stopped by its eject stops its sound.
+    QFETCH(int, trouble);
+    const auto t = Trouble(trouble);
+    const bool needsServer = t == Trouble::HangsAtClip || t == Trouble::HangsBeforeGame || t == Trouble::Restarted
+        || t == Trouble::StopPauses;
+    if (needsServer && mode_ != Mode::SoundDevice)
+        QSKIP("only with the private sound server");
+    if (mode_ == Mode::NoClipModule)
+        QSKIP("nothing plays without the clip module");
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    for (const QString &file : clips + QStringList{kGespenstSound})
+        QVERIFY(QFile::copy(QStringLiteral(VELK_MEDIA_DIR "/") + file, folder.filePath(file)));
+    QByteArray wav = readFile(folder.filePath(kGespenstSound));
+    if (t == Trouble::SlowWav) {
+        putLe32(wav, 24, 10); // samples per second
+        putLe32(wav, 28, 20); // bytes per second
+    } else if (t == Trouble::ByteRateOne) {
+        putLe32(wav, 28, 1);
+    }
+    QVERIFY(writeFile(folder.filePath(kGespenstSound), wav));
+    if (t == Trouble::SlowClip) {
+        const QByteArray slow = slowSoundClip(readFile(folder.filePath(QStringLiteral("1.avi"))));
+        QVERIFY(!slow.isEmpty());
+        QVERIFY(writeFile(folder.filePath(QStringLiteral("1.avi")), slow));
+    }
+    QVERIFY(QDir::setCurrent(folder.path()));
+    struct Resume {
+        SoundServer *server;
+        ~Resume() { server->resume(); }
+    } resume{server_};
+
+    // A fresh server for each row, so that what it plays is this row's alone.
+    if (needsServer) {
+        const QString why = server_->restart();
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+    }
+    if (t == Trouble::HangsBeforeGame)
+        server_->pause();
+    auto play = std::make_unique<Play>(module());
+    Play &p = *play;
+    const Forms &w = p.game.forms();
+    const QRect rect(10, 10, 200, 200);
+    auto answers = [&] {
+        // A posted event runs well within a generous bound: the GUI thread is free.
+        bool ran = false;
+        QTimer::singleShot(0, [&] { ran = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(ran, 2000);
+    };
+
+    // The ghost on the settings window: the sound's decoded length at most
+    // (2 s, whatever the header says), nothing for a sound too slow to hear.
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(w.Form1->Image1, Qt::LeftButton);
+    const qint64 ghostMs = clock.elapsed();
+    const qint64 length = t == Trouble::SlowWav ? -1 : 2000;
+    QVERIFY2(qAbs(p.sound.lastLengthMs() - length) <= 5, qPrintable(QString::number(p.sound.lastLengthMs())));
+    QVERIFY2(ghostMs < qMax<qint64>(0, length) + tk::QtSound::endAllowanceMs + promptMs,
+             qPrintable(QStringLiteral("the ghost took %1 ms").arg(ghostMs)));
+    if (soundDevice_ && length > 0 && t != Trouble::HangsBeforeGame)
+        QVERIFY2(ghostMs >= length, qPrintable(QStringLiteral("the ghost took %1 ms").arg(ghostMs)));
+
+    // A sound played to its end gives its stream on the server back.
+    if (t == Trouble::Restarted || t == Trouble::StopPauses)
+        QTRY_COMPARE_WITH_TIMEOUT(server_->playing(), 0, 3000);
+
+    w.Form1->BitBtn1->click();
+    p.random.queued = {0};
+    clock.restart();
+    p.advance(10000); // the ghost comes with its loop, which never waits
+    QVERIFY(w.Form2->Image2->isVisible());
+    QVERIFY2(clock.elapsed() < promptMs, "the ghost's loop took long");
+    p.random.queued = {399};
+    p.advance(10000);
+
+    if (t == Trouble::HangsAtClip)
+        server_->pause();
+    p.passLevel(1);
+    clock.restart();
+    p.advance(200);
+    QVERIFY2(clock.elapsed() < 2000, qPrintable(QStringLiteral("clip 1 took %1 ms to start").arg(clock.elapsed())));
+    QCOMPARE(p.visible(), QStringList{"Form3"});
+    QCOMPARE(p.dialogs.newErrors(), QString());
+    answers();
+    QTRY_VERIFY_WITH_TIMEOUT(moves(*w.Form3, rect), kFrameWaitMs);
+    answers();
+    if (t == Trouble::StopPauses || t == Trouble::Restarted)
+        QTRY_COMPARE_WITH_TIMEOUT(server_->playing(), 1, kFrameWaitMs);
+    if (t == Trouble::Restarted) {
+        const QString why = server_->restart();
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+    }
+
+    clock.restart();
+    w.Form3->SpeedButton1->click(); // the eject: clip 1 stops, level 2 shows
+    QVERIFY2(clock.elapsed() < promptMs, "the eject took long");
+    QCOMPARE(p.visible(), QStringList{"Form4"});
+    if (t == Trouble::StopPauses) {
+        // Its sound is paused or gone, not playing on into level 2.
+        QTRY_COMPARE_WITH_TIMEOUT(server_->playing(), 0, 5000);
+    }
+    server_->resume();
+
+    // The next clip; after a restart it has sound on the new server.
+    p.passLevel(2);
+    p.advance(100);
+    QCOMPARE(p.visible(), QStringList{"Form5"});
+    QTRY_VERIFY_WITH_TIMEOUT(moves(*w.Form5, rect), kFrameWaitMs);
+    if (t == Trouble::Restarted) {
+        QTRY_COMPARE_WITH_TIMEOUT(server_->playing(), 1, kFrameWaitMs);
+        // And so has the next ghost sound.
+        w.Form5->SpeedButton1->click();
+        QTRY_COMPARE_WITH_TIMEOUT(server_->playing(), 0, kFrameWaitMs);
+        p.sound.playLoop(kGespenstSound);
+        QTRY_COMPARE_WITH_TIMEOUT(server_->playing(), 1, kFrameWaitMs);
+        p.sound.stop();
+    }
+    QCOMPARE(p.dialogs.newErrors(), QString());
+    p.game.release();
+    play.reset();
+    QDir::setCurrent(previousDir_);
 }
 
 void TestBadMedia::theSoundServerDiesWhileAClipPlays()

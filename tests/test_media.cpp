@@ -93,8 +93,8 @@ private slots:
     void stopKeepsTheClipAndItsLastFrame();
     void playerOutlivingItsWindowReleasesCleanly();
 
-    void wavLength_data();
-    void wavLength();
+    void soundLength_data();
+    void soundLength();
     void unplayableSoundsAreSilentAndPrompt_data();
     void unplayableSoundsAreSilentAndPrompt();
     void playSyncLastsTheSoundOrNothingWithoutADevice_data();
@@ -280,17 +280,26 @@ void TestMedia::playerOutlivingItsWindowReleasesCleanly()
     QVERIFY(window->findChildren<QWidget *>().isEmpty());
 }
 
-void TestMedia::wavLength_data()
+void TestMedia::soundLength_data()
 {
+    // The length counts the decoded samples; header fields that claim
+    // otherwise (a data size beyond the file, a wrong byte rate) change
+    // nothing, and a sound too slow to be heard is refused.
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<qint64>("ms");
     const QByteArray info = chunk("LIST", "INFOISFT" + chunk("x", "abc")); // odd size: padded
+    QByteArray byteRateOne = wav(22050, 1, 16, 22050 * 2);
+    byteRateOne.replace(28, 4, le32(1));
     QTest::newRow("mono 16 bit") << wav(22050, 1, 16, 22050 * 2 / 2) << qint64(500);
     QTest::newRow("stereo 8 bit") << wav(8000, 2, 8, 8000 * 2 * 3) << qint64(3000);
     QTest::newRow("chunk before fmt") << wav(11025, 1, 8, 11025, info) << qint64(1000);
     QTest::newRow("chunk before data") << wav(11025, 1, 8, 11025, {}, info) << qint64(1000);
     QTest::newRow("data size beyond the file") << wav(11025, 1, 8, 11025, {}, {}, 0xFFFFFFFFu) << qint64(1000);
-    QTest::newRow("no sound yet") << wav(11025, 1, 8, 0) << qint64(0);
+    QTest::newRow("byte rate 1") << byteRateOne << qint64(1000);
+    QTest::newRow("longer than the longest kept") << wav(8000, 1, 8, 8000 * 40) << qint64(30000);
+    QTest::newRow("10 Hz") << wav(10, 1, 16, 10 * 2 * 60) << qint64(-1);
+    QTest::newRow("just below 8 kHz") << wav(7999, 1, 16, 7999 * 2) << qint64(-1);
+    QTest::newRow("no sound yet") << wav(11025, 1, 8, 0) << qint64(-1);
     QTest::newRow("data before fmt") << QByteArray("RIFF") + le32(12) + "WAVE" + chunk("data", "abcd") << qint64(-1);
     QTest::newRow("not RIFF") << QByteArray("RIFX") + wav(8000, 1, 8, 8).mid(4) << qint64(-1);
     QTest::newRow("cut in the header") << wav(8000, 1, 8, 8).left(30) << qint64(-1);
@@ -298,13 +307,18 @@ void TestMedia::wavLength_data()
     QTest::newRow("empty") << QByteArray() << qint64(-1);
 }
 
-void TestMedia::wavLength()
+void TestMedia::soundLength()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(qint64, ms);
-    const QString path = dir_.filePath("laenge.wav");
-    QVERIFY(writeFile(path, bytes));
-    QCOMPARE(tk::QtSound::wavLengthMs(path), ms);
+    QVERIFY(writeFile(dir_.filePath("laenge.wav"), bytes));
+    tk::QtSound sound(QStringLiteral(VELK_CLIP_MODULE));
+    sound.playLoop("laenge.wav");
+    sound.stop();
+    if (ms < 0)
+        QCOMPARE(sound.lastLengthMs(), ms);
+    else
+        QVERIFY2(qAbs(sound.lastLengthMs() - ms) <= 2, qPrintable(QString::number(sound.lastLengthMs())));
 }
 
 void TestMedia::unplayableSoundsAreSilentAndPrompt_data()
@@ -320,7 +334,7 @@ void TestMedia::unplayableSoundsAreSilentAndPrompt_data()
 void TestMedia::unplayableSoundsAreSilentAndPrompt()
 {
     QFETCH(QString, name);
-    tk::QtSound sound;
+    tk::QtSound sound(QStringLiteral(VELK_CLIP_MODULE));
     QElapsedTimer clock;
     clock.start();
     sound.playSync(name);
@@ -339,7 +353,7 @@ void TestMedia::playSyncLastsTheSoundOrNothingWithoutADevice_data()
 void TestMedia::playSyncLastsTheSoundOrNothingWithoutADevice()
 {
     QFETCH(bool, loopFirst);
-    tk::QtSound sound;
+    tk::QtSound sound(QStringLiteral(VELK_CLIP_MODULE));
     if (loopFirst)
         sound.playLoop("piep.wav");
     QElapsedTimer clock;
@@ -355,7 +369,7 @@ void TestMedia::playSyncLastsTheSoundOrNothingWithoutADevice()
 
 void TestMedia::loopAndStopNeverFail()
 {
-    tk::QtSound sound;
+    tk::QtSound sound(QStringLiteral(VELK_CLIP_MODULE));
     sound.playLoop("piep.wav");
     sound.stop();
     sound.stop();

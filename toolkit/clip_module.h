@@ -44,8 +44,27 @@ public:
     virtual Status status() const = 0;
 };
 
+// The ghost's sound: one sound file, decoded whole, played once or looping.
+// Called on the GUI thread only; nothing here waits on the sound server.
+class SoundPlayer {
+public:
+    virtual ~SoundPlayer() = default;
+    // Decodes the file at path (its name as the file system has it), in
+    // bounded time and length. Returns the sound's length in milliseconds,
+    // counted from its decoded samples, or -1 when it cannot play.
+    virtual qint64 load(const QByteArray &path) = 0;
+    // Plays what load decoded, once or until stop, and returns at once.
+    virtual void play(bool loop) = 0;
+    virtual void stop() = 0;
+    // The sound that plays has no device or lost it.
+    virtual bool failed() const = 0;
+};
+
 // extern "C" Player *velkCreateClipPlayer(); the caller owns the player.
 using CreateFunction = Player *(*)();
 inline constexpr char createSymbol[] = "velkCreateClipPlayer";
+// extern "C" SoundPlayer *velkCreateSoundPlayer(); the caller owns it.
+using CreateSoundFunction = SoundPlayer *(*)();
+inline constexpr char createSoundSymbol[] = "velkCreateSoundPlayer";
 
 } // namespace tk::clip

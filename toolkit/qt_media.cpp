@@ -22,6 +22,7 @@ namespace {
 // libraries are missing.
 struct Module {
     clip::CreateFunction create = nullptr;
+    clip::CreateSoundFunction createSound = nullptr;
 };
 
 // Loads the module and resolves its entry point. The module stays loaded
@@ -31,7 +32,8 @@ struct Module {
 Module load(const QString &path)
 {
     QLibrary library(path);
-    return {reinterpret_cast<clip::CreateFunction>(library.resolve(clip::createSymbol))};
+    return {reinterpret_cast<clip::CreateFunction>(library.resolve(clip::createSymbol)),
+            reinterpret_cast<clip::CreateSoundFunction>(library.resolve(clip::createSoundSymbol))};
 }
 
 // One load per module path, started by prepare or by the first open. The map
@@ -53,6 +55,12 @@ const Module &loaded(const QString &path)
 }
 
 } // namespace
+
+std::unique_ptr<clip::SoundPlayer> createModuleSoundPlayer(const QString &modulePath)
+{
+    const clip::CreateSoundFunction create = loaded(modulePath).createSound;
+    return std::unique_ptr<clip::SoundPlayer>(create ? create() : nullptr);
+}
 
 QtMediaPlayer::QtMediaPlayer(QString modulePath) : modulePath_(std::move(modulePath)) {}
 
@@ -140,9 +148,10 @@ clip::Status QtMediaPlayer::status() const
     return player_ ? player_->status() : clip::Status();
 }
 
-QtMediaFactory::QtMediaFactory()
-    : modulePath_(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("velkclip")))
-{}
+QString defaultClipModule()
+{
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("velkclip"));
+}
 
 void QtMediaFactory::prepare()
 {

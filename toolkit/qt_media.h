@@ -22,7 +22,16 @@ namespace tk {
 namespace clip {
 class Player;
 struct Status;
+class SoundPlayer;
 } // namespace clip
+
+// The module's sound player, loading the module first if need be (waiting
+// for a load that prepare started); null without the module.
+std::unique_ptr<clip::SoundPlayer> createModuleSoundPlayer(const QString &modulePath);
+
+// Where the clip module lies: beside the program, in the build tree as where
+// it is installed.
+QString defaultClipModule();
 
 // The texts of a failed open, as the error box shows them.
 namespace mediatext {
@@ -64,9 +73,7 @@ private:
 
 class QtMediaFactory final : public MediaFactory {
 public:
-    // The module beside the program: where the build puts it and where it is
-    // installed.
-    QtMediaFactory();
+    QtMediaFactory() : modulePath_(defaultClipModule()) {}
     explicit QtMediaFactory(QString modulePath) : modulePath_(std::move(modulePath)) {}
     std::unique_ptr<MediaPlayer> create() override;
     // Loads the module on a thread of its own.

@@ -1,114 +1,60 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "toolkit/qt_sound.h"
 
-#include <QAudioDevice>
+#include "toolkit/clip_module.h"
+#include "toolkit/qt_media.h"
+
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
-#include <QFileInfo>
-#include <QMediaDevices>
+#include <QThread>
 #include <QTimer>
-#include <QUrl>
-#include <QtEndian>
 
 namespace tk {
 
-QtSound::QtSound() = default;
+QtSound::QtSound(QString modulePath) : modulePath_(std::move(modulePath)), owner_(QThread::currentThread()) {}
+
+QtSound::QtSound() : QtSound(defaultClipModule()) {}
 
 QtSound::~QtSound()
 {
     stop();
 }
 
-QString QtSound::playable(const QString &name)
+bool QtSound::load(const QString &name)
 {
-    if (name.isEmpty() || QMediaDevices::audioOutputs().isEmpty())
-        return {};
-    const QFileInfo info(QDir::current().absoluteFilePath(name));
-    if (!info.isFile() || !info.isReadable())
-        return {};
-    return info.absoluteFilePath();
-}
-
-qint64 QtSound::wavLengthMs(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray riff = file.read(12);
-    if (riff.size() < 12 || !riff.startsWith("RIFF") || riff.mid(8, 4) != "WAVE")
-        return -1;
-
-    quint32 byteRate = 0;
-    for (;;) {
-        const QByteArray head = file.read(8);
-        if (head.size() < 8)
-            return -1;
-        const QByteArray id = head.left(4);
-        const quint32 size = qFromLittleEndian<quint32>(head.constData() + 4);
-        if (id == "fmt ") {
-            const QByteArray fmt = file.read(qMin<quint32>(size, 16));
-            if (fmt.size() < 16)
-                return -1;
-            byteRate = qFromLittleEndian<quint32>(fmt.constData() + 8);
-            if (!file.seek(file.pos() - fmt.size() + size + (size & 1)))
-                return -1;
-        } else if (id == "data") {
-            if (byteRate == 0)
-                return -1;
-            // Writers that stream may leave a wrong size: trust only the bytes present.
-            const qint64 bytes = qMin<qint64>(size, file.size() - file.pos());
-            return bytes * 1000 / byteRate;
-        } else if (!file.seek(file.pos() + size + (size & 1))) {
-            return -1;
-        }
-    }
-}
-
-QSoundEffect &QtSound::start(const QString &path, int loops)
-{
-    effect_ = std::make_unique<QSoundEffect>();
-    effect_->setSource(QUrl::fromLocalFile(path));
-    effect_->setLoopCount(loops);
-    effect_->play();
-    return *effect_;
+    Q_ASSERT(QThread::currentThread() == owner_);
+    lastLengthMs_ = -1;
+    if (name.isEmpty())
+        return false;
+    if (!player_)
+        player_ = createModuleSoundPlayer(modulePath_);
+    if (!player_)
+        return false;
+    // Relative to the current folder, by the name the file system has.
+    lastLengthMs_ = player_->load(QFile::encodeName(name));
+    return lastLengthMs_ > 0;
 }
 
 void QtSound::playSync(const QString &name)
 {
+    Q_ASSERT(QThread::currentThread() == owner_);
     stop();
-    const QString path = playable(name);
-    if (path.isEmpty())
+    if (!load(name))
         return;
-    const qint64 length = wavLengthMs(path);
-    if (length < 0)
-        return;
-    QSoundEffect &effect = start(path, 1);
+    player_->play(false);
 
-    // Wait for the end while the windows take no input. The end is timed from
-    // the sound's length once it has loaded: the effect's own report comes
-    // only when the sound system's buffer has drained, well after the sound
-    // was heard, and on a first sound it may come too early. The effect is
-    // left to finish by itself. A sound that fails to load, or a load that
-    // never ends, ends the wait too.
+    // The windows take no input until the sound has been heard: its decoded
+    // length and an allowance, however late the sound server starts it. A
+    // sound without a device ends the wait as soon as the audio thread knows.
     QEventLoop loop;
-    bool ended = false;
-    QTimer heard;
-    heard.setSingleShot(true);
-    QObject::connect(&heard, &QTimer::timeout, &loop, &QEventLoop::quit);
-    auto settle = [&] {
-        if (effect.status() == QSoundEffect::Error) {
-            ended = true;
+    QTimer::singleShot(int(lastLengthMs_ + endAllowanceMs), &loop, &QEventLoop::quit);
+    QTimer failure;
+    QObject::connect(&failure, &QTimer::timeout, &loop, [&] {
+        if (player_->failed())
             loop.quit();
-        } else if (effect.status() == QSoundEffect::Ready && !heard.isActive()) {
-            heard.start(int(qMin<qint64>(length + endAllowanceMs, INT_MAX)));
-        }
-    };
-    QObject::connect(&effect, &QSoundEffect::statusChanged, &loop, settle);
-    QTimer::singleShot(int(qMin<qint64>(length + syncMarginMs, INT_MAX)), &loop, &QEventLoop::quit);
-    settle();
-    if (ended)
-        return;
+    });
+    failure.start(20);
     waiting_ = &loop;
     loop.exec(QEventLoop::ExcludeUserInputEvents);
     // A sound started meanwhile (by a timer's handler) has ended this one.
@@ -118,15 +64,17 @@ void QtSound::playSync(const QString &name)
 
 void QtSound::playLoop(const QString &name)
 {
+    Q_ASSERT(QThread::currentThread() == owner_);
     stop();
-    const QString path = playable(name);
-    if (!path.isEmpty())
-        start(path, QSoundEffect::Infinite);
+    if (load(name))
+        player_->play(true);
 }
 
 void QtSound::stop()
 {
-    effect_.reset();
+    Q_ASSERT(QThread::currentThread() == owner_);
+    if (player_)
+        player_->stop();
     if (waiting_) {
         waiting_->quit();
         waiting_ = nullptr;

@@ -1,26 +1,37 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// WAV sounds on Qt Multimedia. Whatever goes wrong (no file, a file that is not
-// a playable WAV, no sound device) is silence.
+// The ghost's WAV sound, on the clip module's sound path: FFmpeg decodes the
+// file, the module's audio thread plays it. The module is loaded at the first
+// sound (or earlier, when a clip is prepared), never at start-up. Whatever
+// goes wrong (no file, a file that is not a playable WAV, no module, no sound
+// device) is silence.
+//
+// Threads: every member runs on the GUI thread, and none waits on the sound
+// server: a server that does not answer costs the sound, never the input.
 
 #include "toolkit/services.h"
 
-#include <QSoundEffect>
+#include <QString>
 
 #include <memory>
 
 class QEventLoop;
+class QThread;
 
 namespace tk {
 
+namespace clip {
+class SoundPlayer;
+}
+
 class QtSound final : public Sound {
 public:
-    // After a sound has loaded, playSync returns when the sound's length and
-    // this allowance have passed.
+    // playSync returns when the sound's decoded length and this allowance
+    // have passed, or at once when the sound has no device.
     static constexpr int endAllowanceMs = 250;
-    // From the start of playSync: the longest wait, a slow load included.
-    static constexpr int syncMarginMs = 2000;
 
+    // modulePath: the clip module's file, with or without its suffix.
+    explicit QtSound(QString modulePath);
     QtSound();
     ~QtSound() override;
 
@@ -28,18 +39,18 @@ public:
     void playLoop(const QString &name) override;
     void stop() override;
 
-    // The length of a PCM WAV file in milliseconds, from its header and the
-    // bytes actually present; -1 when it is no WAV file.
-    static qint64 wavLengthMs(const QString &path);
+    // The length of the last sound loaded, from its decoded samples; -1 when
+    // it could not play.
+    qint64 lastLengthMs() const { return lastLengthMs_; }
 
 private:
-    // The absolute path of a sound that can be tried, or an empty string.
-    static QString playable(const QString &name);
-    QSoundEffect &start(const QString &path, int loops);
+    // Loads the named file into the module's player; false when it cannot play.
+    bool load(const QString &name);
 
-    // One effect per sound: a reused one that was stopped while looping can
-    // play on well past the end of the next sound.
-    std::unique_ptr<QSoundEffect> effect_;
+    QString modulePath_;
+    QThread *const owner_;
+    std::unique_ptr<clip::SoundPlayer> player_; // made at the first sound
+    qint64 lastLengthMs_ = -1;
     QEventLoop *waiting_ = nullptr; // the loop of a playSync in progress
 };
 

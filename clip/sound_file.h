@@ -1,0 +1,23 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// A whole sound file decoded into memory, for the ghost's sound. Runs on the
+// caller's thread; reading and decoding are bounded in time and in length, so
+// a crafted file costs at most those bounds.
+
+#include <QByteArray>
+
+#include <optional>
+
+namespace clip {
+
+// The longest sound kept: anything after it is cut off.
+inline constexpr qint64 longestSoundUs = 30'000'000;
+// How long opening and decoding may take in all.
+inline constexpr int soundDecodeLimitMs = 2000;
+
+// The samples of the WAV file at path (the name as the file system has it),
+// in Pcm's format; nothing when it has no sound that can be played: not a
+// WAV, no samples, or a rate or channel count out of Pcm's bounds.
+std::optional<QByteArray> decodeSoundFile(const QByteArray &path);
+
+} // namespace clip
