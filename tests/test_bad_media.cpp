@@ -27,7 +27,6 @@
 #include "toolkit/qt_media.h"
 #include "toolkit/qt_sound.h"
 #include "toolkit/clip_module.h"
-#include "toolkit/widgets.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
