@@ -8,9 +8,10 @@
 # (build-tsan/).
 set -eu
 cd "$(dirname "$0")"
-# The sound tests start a private sound server of their own; the sources'
-# layout is checked with clang-format.
-./tools/install-packages.sh pulseaudio clang-format-14
+# The sound tests start a private sound server of their own and make their
+# crafted clips with ffmpeg; the sources' layout is checked with
+# clang-format.
+./tools/install-packages.sh pulseaudio ffmpeg clang-format-14
 ./tools/check-format.sh
 ./tools/setup.sh
 (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)")
