@@ -27,6 +27,8 @@
 #include "toolkit/qt_media.h"
 #include "toolkit/qt_sound.h"
 #include "toolkit/clip_module.h"
+#include "toolkit/controls.h"
+#include "toolkit/pictures.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
