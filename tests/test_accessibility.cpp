@@ -497,7 +497,10 @@ private slots:
         }
         QWidget *focused = form->focusWidget();
         QVERIFY(focused && focused != form);
-        QCOMPARE(ring->target(), focused);
+        // Around the focused control: beside it, kWidth pixels wider on every side.
+        const int k = tk::FocusRing::kWidth;
+        QCOMPARE(ring->parentWidget(), focused->parentWidget());
+        QCOMPARE(ring->geometry(), focused->geometry().adjusted(-k, -k, k, k));
         QVERIFY(ring->isVisible());
 
         // Below the control (above it where the window ends below): the
@@ -505,7 +508,6 @@ private slots:
         // the ground just beyond.
         const QImage picture = form->grab().toImage();
         const QRect box = focused->geometry();
-        const int k = tk::FocusRing::kWidth;
         const int x = box.center().x();
         const bool below = box.bottom() + k + 1 < form->height();
         const int step = below ? 1 : -1;
@@ -520,7 +522,7 @@ private slots:
         // It follows the focus.
         Fixture::press(form, Qt::Key_Tab);
         if (form->focusWidget() != focused) {
-            QCOMPARE(ring->target(), form->focusWidget());
+            QCOMPARE(ring->parentWidget(), form->focusWidget()->parentWidget());
             QCOMPARE(ring->geometry(), form->focusWidget()->geometry().adjusted(-k, -k, k, k));
         }
     }

@@ -20,7 +20,6 @@ private slots:
         Fixture f;
         QCOMPARE(QApplication::topLevelWidgets().size() - before, 9);
         QCOMPARE(f.visible(), QStringList{"Form1"});
-        QVERIFY(f.forms().Form1->isMainWindow());
         const auto order = f.game.windows();
         // The level windows have no caption of their own: they carry the game's title.
         const QStringList captions = {"Einstellungen", "Die Velk!", "Nächste Level.", "Die Velk!", "Nächster Level",
@@ -30,6 +29,9 @@ private slots:
             QCOMPARE(order[i]->windowTitle(), captions[int(i)]);
         }
         QCOMPARE(f.timers.running(), 0);
+        // The settings window is the main one: closing it ends the game.
+        Fixture::closeBox(f.forms().Form1);
+        QVERIFY(f.process.terminated);
     }
 
     void emptyFormTakesItsLayout()

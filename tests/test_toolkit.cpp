@@ -7,6 +7,7 @@
 #include "toolkit/dispatcher.h"
 #include "toolkit/form.h"
 #include "toolkit/qt_platform.h"
+#include "toolkit/qt_services.h"
 #include "toolkit/timer.h"
 #include "toolkit/pictures.h"
 
@@ -377,6 +378,37 @@ private slots:
         bool ranLater = false;
         s.dispatcher.run([&] { ranLater = true; });
         QVERIFY(!ranLater);
+    }
+
+    void wiringHandsOutEveryReplacement()
+    {
+        // Every service given is the one the windows get, and a failure is
+        // reported in the boxes of the dialogs given, not in real ones.
+        fake::Timers timers;
+        fake::Dialogs dialogs;
+        fake::Media media;
+        fake::Sound sound;
+        fake::Clock clock;
+        fake::Random random(clock);
+        fake::Process process;
+        fake::Desktop desktop;
+        tk::QtServices wired({.timers = &timers,
+                              .dialogs = &dialogs,
+                              .media = &media,
+                              .sound = &sound,
+                              .random = &random,
+                              .process = &process,
+                              .desktop = &desktop});
+        tk::Services &s = wired.services();
+        QCOMPARE(&s.timers, &timers);
+        QCOMPARE(&s.dialogs, &dialogs);
+        QCOMPARE(&s.media, &media);
+        QCOMPARE(&s.sound, &sound);
+        QCOMPARE(&s.random, &random);
+        QCOMPARE(&s.process, &process);
+        QCOMPARE(&s.desktop, &desktop);
+        QVERIFY(!s.dispatcher.run([] { throw tk::Failure(QStringLiteral("kaputt")); }));
+        QCOMPARE(dialogs.newErrors(), QStringLiteral("Die Velk!: kaputt."));
     }
 
     void errorText_data()

@@ -23,8 +23,6 @@ public:
     void setColour(const QColor &colour);
     QColor colour() const { return colour_; }
     QColor edgeColour() const;
-    // The control it surrounds, or null.
-    QWidget *target() const { return target_; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -32,8 +32,8 @@ public:
     void Hide() { hide(); }
     void Close();
 
+    // Closing the main window ends the game; closing another one hides it.
     void setMainWindow(bool on) { mainWindow_ = on; }
-    bool isMainWindow() const { return mainWindow_; }
 
     // Escape presses this button; without one Escape does nothing.
     void setEscapeButton(QAbstractButton *button) { escapeButton_ = button; }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "toolkit/qt_services.h"
+#include "toolkit/dispatcher.h"
 #include "toolkit/qt_media.h"
 #include "toolkit/qt_platform.h"
 #include "toolkit/qt_sound.h"
@@ -7,55 +8,72 @@
 
 namespace tk {
 
+// None of these touches another on destruction, so their order is free.
+struct QtServices::Owned {
+    std::unique_ptr<QtTimerEngine> timers;
+    std::unique_ptr<QtDialogs> dialogs;
+    std::unique_ptr<QtMediaFactory> media;
+    std::unique_ptr<QtSound> sound;
+    std::unique_ptr<SystemClock> clock;
+    std::unique_ptr<LcgRandom> random;
+    std::unique_ptr<QtProcess> process;
+    std::unique_ptr<QtDesktop> desktop;
+    std::unique_ptr<Dispatcher> dispatcher;
+};
+
 namespace {
 
-// The replacement if there is one, else the real service, made in its slot.
-template <class Interface, class Real, class... Args>
-Interface &choose(Interface *replacement, std::unique_ptr<Real> &real, Args &&...args)
+// The replacement if there is one; else the real service, made by `make` and
+// kept in `slot`.
+template <class Interface, class Real, class Make>
+Interface &choose(Interface *replacement, std::unique_ptr<Real> &slot, Make make)
 {
     if (replacement)
         return *replacement;
-    real = std::make_unique<Real>(std::forward<Args>(args)...);
-    return *real;
+    slot = make();
+    return *slot;
 }
 
-MediaFactory &chooseMedia(MediaFactory *replacement, std::unique_ptr<QtMediaFactory> &real, const QString &clipModule)
+template <class Real>
+std::unique_ptr<Real> made()
 {
-    if (clipModule.isEmpty())
-        return choose(replacement, real);
-    return choose(replacement, real, clipModule);
-}
-
-Random &chooseRandom(Random *replacement, std::unique_ptr<LcgRandom> &real, std::unique_ptr<SystemClock> &clock)
-{
-    if (replacement)
-        return *replacement;
-    clock = std::make_unique<SystemClock>();
-    return choose(replacement, real, *clock);
+    return std::make_unique<Real>();
 }
 
 } // namespace
 
-// The dispatcher reports on the dialogs chosen for the services; it is made
-// after them, so they are chosen there first.
-QtServices::QtServices(const Replacements &with, const QString &clipModule)
-    : dispatcher_(choose(with.dialogs, dialogs_))
-    , services_{choose(with.timers, timers_),
-                with.dialogs ? *with.dialogs : *dialogs_,
-                chooseMedia(with.media, media_, clipModule),
-                choose(with.sound, sound_),
-                chooseRandom(with.random, random_, clock_),
-                choose(with.process, process_),
-                dispatcher_,
-                choose(with.desktop, desktop_)}
-{}
+// Each step below uses only what the steps above it chose; the bundle the
+// windows see is bound last.
+QtServices::QtServices(const Replacements &with, const QString &clipModule) : owned_(std::make_unique<Owned>())
+{
+    Owned &own = *owned_;
+    TimerEngine &timers = choose(with.timers, own.timers, made<QtTimerEngine>);
+    Dialogs &dialogs = choose(with.dialogs, own.dialogs, made<QtDialogs>);
+    MediaFactory &media = choose(with.media, own.media, [&clipModule] {
+        // No name given: the module installed beside the program.
+        return clipModule.isEmpty() ? std::make_unique<QtMediaFactory>() : std::make_unique<QtMediaFactory>(clipModule);
+    });
+    Sound &sound = choose(with.sound, own.sound, made<QtSound>);
+    Random &random = choose(with.random, own.random, [&own] {
+        // The real draw reseeds from the time of day, so it brings its clock.
+        own.clock = std::make_unique<SystemClock>();
+        return std::make_unique<LcgRandom>(*own.clock);
+    });
+    Process &process = choose(with.process, own.process, made<QtProcess>);
+    Desktop &desktop = choose(with.desktop, own.desktop, made<QtDesktop>);
+    // Failures are reported in the boxes of whichever dialogs were chosen.
+    own.dispatcher = std::make_unique<Dispatcher>(dialogs);
+
+    services_ = std::make_unique<Services>(
+        Services{timers, dialogs, media, sound, random, process, *own.dispatcher, desktop});
+}
 
 QtServices::~QtServices() = default;
 
 void QtServices::onShutdown(std::function<void()> release)
 {
-    if (process_)
-        process_->shutdown = std::move(release);
+    if (owned_->process)
+        owned_->process->shutdown = std::move(release);
 }
 
 } // namespace tk

@@ -3,7 +3,6 @@
 // The game's services on Qt, wired in one place: the program runs on them, and
 // the end-to-end test and the screenshot tool replace only the ones they fake.
 
-#include "toolkit/dispatcher.h"
 #include "toolkit/services.h"
 
 #include <QString>
@@ -12,15 +11,6 @@
 #include <memory>
 
 namespace tk {
-
-class QtDesktop;
-class QtDialogs;
-class QtMediaFactory;
-class QtProcess;
-class QtSound;
-class QtTimerEngine;
-class SystemClock;
-class LcgRandom;
 
 // Services used instead of the real ones; the caller keeps them alive. A
 // real service is made only where no replacement is given.
@@ -42,23 +32,21 @@ public:
     QtServices(const QtServices &) = delete;
     QtServices &operator=(const QtServices &) = delete;
 
-    Services &services() { return services_; }
+    Services &services() { return *services_; }
 
     // Runs at an immediate end of the real process, before it exits; unused
     // when the process is replaced.
     void onShutdown(std::function<void()> release);
 
 private:
-    std::unique_ptr<QtTimerEngine> timers_;
-    std::unique_ptr<QtDialogs> dialogs_;
-    std::unique_ptr<QtMediaFactory> media_;
-    std::unique_ptr<QtSound> sound_;
-    std::unique_ptr<SystemClock> clock_;
-    std::unique_ptr<LcgRandom> random_;
-    std::unique_ptr<QtProcess> process_;
-    std::unique_ptr<QtDesktop> desktop_;
-    Dispatcher dispatcher_;
-    Services services_;
+    // What this object made and owns: the real services chosen in place of
+    // missing replacements, and the dispatcher.
+    struct Owned;
+
+    // Both are filled in the constructor body, one step after the other, so
+    // the order of these lines does not matter.
+    std::unique_ptr<Owned> owned_;
+    std::unique_ptr<Services> services_;
 };
 
 } // namespace tk
