@@ -28,14 +28,6 @@ extern "C" {
 
 namespace clip {
 
-namespace {
-
-qint64 nowNs()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 AVSampleFormat sampleFormatOf(QAudioFormat::SampleFormat format)
 {
     switch (format) {
@@ -50,6 +42,14 @@ AVSampleFormat sampleFormatOf(QAudioFormat::SampleFormat format)
     default:
         return AV_SAMPLE_FMT_NONE;
     }
+}
+
+namespace {
+
+qint64 nowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 bool onAudioThread();

@@ -18,15 +18,23 @@
 //   Qt's event queue only wakes the audio thread and carries no data, so the
 //   race checker sees every hand-over.
 
+extern "C" {
+#include <libavutil/samplefmt.h>
+}
+
+#include <QAudioFormat>
 #include <QByteArray>
 #include <QtGlobal>
 
 #include <memory>
-
-class QThread;
 #include <optional>
 
+class QThread;
+
 namespace clip {
+
+// FFmpeg's name for one of Qt's sample formats; AV_SAMPLE_FMT_NONE for none.
+AVSampleFormat sampleFormatOf(QAudioFormat::SampleFormat format);
 
 // The one sound format the decoders deliver; the audio thread converts it to
 // what the device prefers.

@@ -24,22 +24,6 @@ constexpr qint64 driftUs = 100'000;
 // need, far less than a file.
 constexpr int readsPerTick = 64;
 
-AVSampleFormat sampleFormatOf(QAudioFormat::SampleFormat format)
-{
-    switch (format) {
-    case QAudioFormat::UInt8:
-        return AV_SAMPLE_FMT_U8;
-    case QAudioFormat::Int16:
-        return AV_SAMPLE_FMT_S16;
-    case QAudioFormat::Int32:
-        return AV_SAMPLE_FMT_S32;
-    case QAudioFormat::Float:
-        return AV_SAMPLE_FMT_FLT;
-    default:
-        return AV_SAMPLE_FMT_NONE;
-    }
-}
-
 } // namespace
 
 Player::Player() : thread_(QThread::currentThread())

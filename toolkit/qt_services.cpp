@@ -49,11 +49,11 @@ QtServices::QtServices(const Replacements &with, const QString &clipModule) : ow
     Owned &own = *owned_;
     TimerEngine &timers = choose(with.timers, own.timers, made<QtTimerEngine>);
     Dialogs &dialogs = choose(with.dialogs, own.dialogs, made<QtDialogs>);
-    MediaFactory &media = choose(with.media, own.media, [&clipModule] {
-        // No name given: the module installed beside the program.
-        return clipModule.isEmpty() ? std::make_unique<QtMediaFactory>() : std::make_unique<QtMediaFactory>(clipModule);
-    });
-    Sound &sound = choose(with.sound, own.sound, made<QtSound>);
+    // Clips and sound play through one module: the one named, or else the
+    // one installed beside the program.
+    const QString module = clipModule.isEmpty() ? defaultClipModule() : clipModule;
+    MediaFactory &media = choose(with.media, own.media, [&module] { return std::make_unique<QtMediaFactory>(module); });
+    Sound &sound = choose(with.sound, own.sound, [&module] { return std::make_unique<QtSound>(module); });
     Random &random = choose(with.random, own.random, [&own] {
         // The real draw reseeds from the time of day, so it brings its clock.
         own.clock = std::make_unique<SystemClock>();
