@@ -56,6 +56,11 @@ TForm2::TForm2(tk::Services &services, Forms &forms)
     Los->setFont(tk::monoFont(19, false, true));
     Los->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     Los->setGeometry(kOrtLos);
+    // The task's black letters stand on the brown castle wall, where they read
+    // at under 3:1. A white ring around the glyphs gives every character a
+    // light ground of its own, so the task reads at full contrast in the
+    // window-text colour it has always had.
+    Los->setHalo(Qt::white);
 
     Image2 = new tk::Picture(this);
     Image2->setGeometry(kOrtGespenst);

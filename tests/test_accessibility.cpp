@@ -15,6 +15,7 @@
 #include "screens/velk.h"
 #include "screens/velkh.h"
 #include "tests/support/fixture.h"
+#include "tests/support/pixels.h"
 #include "toolkit/controls.h"
 #include "toolkit/focus_ring.h"
 #include "toolkit/pictures.h"
@@ -74,17 +75,6 @@ void holdEnter(QWidget *window)
             QCoreApplication::sendEvent(target, &repeat);
         }
     QTest::keyRelease(target, Qt::Key_Return);
-}
-
-// WCAG's contrast ratio of two colours, from 1 to 21.
-double contrast(const QColor &a, const QColor &b)
-{
-    auto luminance = [](const QColor &c) {
-        auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-    };
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 } // namespace
@@ -193,6 +183,49 @@ private slots:
         QCOMPARE(los->text(QAccessible::Name), next);
         QCOMPARE(box->text(QAccessible::Description), next);
         QCOMPARE(box->text(QAccessible::Value), QString());
+    }
+
+    // The task is what the child answers: its letters read at 4.5:1 or more
+    // against what they stand on, as the window shows them. The text is
+    // smoothed, so a pixel counts as inked where it is within 1.5:1 of the
+    // text's colour, and the ground is the colour most pixels touching the
+    // inked ones have: on level 1 the brown castle wall, where black reads at
+    // under 3:1, unless the letters carry a light ring of their own.
+    void everyTaskReadsOnItsGround_data()
+    {
+        QTest::addColumn<int>("n");
+        QTest::newRow("level 1, black on the castle wall") << 1;
+        QTest::newRow("level 2, yellow in the shaft") << 2;
+        QTest::newRow("level 3, black on the button face") << 3;
+    }
+    void everyTaskReadsOnItsGround()
+    {
+        QFETCH(int, n);
+        Fixture f;
+        const Level l = level(f, n);
+        const QImage shown = l.form->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRgb ink = l.task->palette().color(QPalette::WindowText).rgb();
+        const QRect task = l.task->geometry() & shown.rect();
+        const auto isInked = [&](QRgb p) { return contrast(p, ink) <= 1.5; };
+        QList<QRgb> touching;
+        int inked = 0;
+        for (int y = task.top(); y <= task.bottom(); ++y)
+            for (int x = task.left(); x <= task.right(); ++x) {
+                if (!isInked(shown.pixel(x, y)))
+                    continue;
+                ++inked;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const QPoint next(x + dx, y + dy);
+                        if (shown.rect().contains(next) && !isInked(shown.pixel(next)))
+                            touching << shown.pixel(next);
+                    }
+            }
+        QVERIFY2(inked > 20, qPrintable(QString::number(inked)));
+        const QRgb ground = mostCommon(touching);
+        const double ratio = contrast(ink, ground);
+        QVERIFY2(ratio >= 4.5,
+                 qPrintable(QStringLiteral("%1:1 on %2").arg(ratio).arg(ground, 6, 16, QLatin1Char('0'))));
     }
 
     void ghostsTaskReachesTheBox()
@@ -515,9 +548,9 @@ private slots:
         QCOMPARE(QColor(picture.pixel(x, side + step)), ring->colour());
         QCOMPARE(QColor(picture.pixel(x, side + k * step)), ring->edgeColour());
         const QColor ground(picture.pixel(x, side + (k + 1) * step));
-        QVERIFY2(contrast(ring->colour(), ground) >= 3.0,
+        QVERIFY2(contrast(ring->colour().rgb(), ground.rgb()) >= 3.0,
                  qPrintable(QStringLiteral("ring %1 on ground %2").arg(ring->colour().name(), ground.name())));
-        QVERIFY(contrast(ring->colour(), ring->edgeColour()) >= 4.5);
+        QVERIFY(contrast(ring->colour().rgb(), ring->edgeColour().rgb()) >= 4.5);
 
         // It follows the focus.
         Fixture::press(form, Qt::Key_Tab);

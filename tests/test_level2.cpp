@@ -9,18 +9,17 @@
 #include "screens/texts.h"
 #include "screens/velkh.h"
 #include "tests/support/fixture.h"
+#include "tests/support/pixels.h"
 #include "toolkit/controls.h"
 #include "toolkit/focus_ring.h"
 #include "toolkit/pictures.h"
 
-#include <QHash>
 #include <QPaintEvent>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -59,38 +58,6 @@ bool anyWater(const QImage &image, const QRect &area)
             if (image.pixel(x, y) == kAqua)
                 return true;
     return false;
-}
-
-// The contrast of two colours as readers of small text need it: the relative
-// luminance of the lighter plus 0.05 over that of the darker plus 0.05.
-double contrast(QRgb a, QRgb b)
-{
-    const auto luminance = [](QRgb p) {
-        const auto linear = [](int c) {
-            const double s = c / 255.0;
-            return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * linear(qRed(p)) + 0.7152 * linear(qGreen(p)) + 0.0722 * linear(qBlue(p));
-    };
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-// The colour most pixels of a list have.
-QRgb mostCommon(const QList<QRgb> &pixels)
-{
-    QHash<QRgb, int> count;
-    for (QRgb p : pixels)
-        ++count[p];
-    QRgb best = 0;
-    int most = 0;
-    for (auto it = count.cbegin(); it != count.cend(); ++it)
-        if (it.value() > most) {
-            best = it.key();
-            most = it.value();
-        }
-    return best;
 }
 
 // Records the rectangles a widget is asked to repaint.
