@@ -65,10 +65,9 @@ class MediaPlayer {
 public:
     virtual ~MediaPlayer() = default;
     virtual void setFileName(const QString &name) = 0;
-    virtual QString fileName() const = 0;
-    // Opens fileName relative to the current directory, closing any open clip
-    // first. Returns once the clip is open; throws Failure with a message when
-    // it is missing, unreadable or cannot be decoded.
+    // Opens the file last named, relative to the current directory, closing
+    // any open clip first. Returns once the clip is open; throws Failure with
+    // a message when it is missing, unreadable or cannot be decoded.
     virtual void open() = 0;
     virtual bool isOpen() const = 0;
     // Where the frames go: a rectangle of a window, scaled. No effect while no
