@@ -5,7 +5,6 @@
 #include "screens/film2.h"
 #include "screens/texts.h"
 #include "screens/velkh.h"
-#include "toolkit/window_frame.h"
 #include "toolkit/controls.h"
 #include "toolkit/palette.h"
 #include "toolkit/pictures.h"
@@ -66,7 +65,6 @@ TForm4::TForm4(tk::Services &services, Forms &forms)
     , Timer2(
           services, kWasserHauptTakt, [this] { Timer2Timer(); }, kWasserHauptZeilen)
     , Go(services, kUebergabeTakt, [this] { GoTimer(); })
-    , aussenHoehe([this] { return plattformAussenHoehe(); })
     , forms_(forms)
 {
     setFont(tk::sansFont());
@@ -136,18 +134,6 @@ TForm4::TForm4(tk::Services &services, Forms &forms)
     Los2->setFocus();
 }
 
-int TForm4::plattformAussenHoehe() const
-{
-    // Once the window system has framed the window it reports the frame.
-    // Before the first showing (when the level is shown, its size is read
-    // before the window appears) and on platforms that report no frame, the
-    // desktop layer's standard caption and frame stand in.
-    const int aussen = frameGeometry().height();
-    if (aussen > height())
-        return aussen;
-    return height() + 2 * tk::kFrame + tk::kCaption;
-}
-
 void TForm4::FormShow()
 {
     // The ranges are still those of the last showing (zero at first), so the
@@ -155,7 +141,9 @@ void TForm4::FormShow()
     Rechnen();
     bereichA_ = forms_.Form2->Notiz1.Integer1;
     bereichB_ = forms_.Form2->Notiz1.Integer1;
-    schritt_ = aussenHoehe() / (bereichA_ / 2 + kSchritteZugabe);
+    // The outer height is read before the window appears: at the first
+    // showing no frame is known yet, and the standard one stands in.
+    schritt_ = services().desktop.outerHeight(this) / (bereichA_ / 2 + kSchritteZugabe);
     Timer1.setEnabled(true);
 }
 

@@ -11,7 +11,6 @@
 #include <QWidget>
 
 #include <climits>
-#include <functional>
 
 class QPushButton;
 class TZahlbox;
@@ -66,11 +65,6 @@ public:
     tk::Timer Timer1; // raises the left water column; its Tag counts the rows to come
     tk::Timer Timer2; // then the main water area; its last row loses the level
     tk::Timer Go;     // hands over to the second clip
-
-    // The window's outer height (client plus title bar and frame), read when
-    // the screen is shown to size the climb step. Replaceable in tests.
-    std::function<int()> aussenHoehe;
-    int plattformAussenHoehe() const;
 
     void Rechnen();
     void Los2KeyUp(int &key);

@@ -352,17 +352,20 @@ struct Opening {
 class TimedPlayer final : public tk::MediaPlayer {
 public:
     TimedPlayer(std::vector<Opening> &log, std::unique_ptr<tk::MediaPlayer> real) : log_(log), real_(std::move(real)) {}
-    void setFileName(const QString &name) override { real_->setFileName(name); }
-    QString fileName() const override { return real_->fileName(); }
+    void setFileName(const QString &name) override
+    {
+        name_ = name;
+        real_->setFileName(name);
+    }
     void open() override
     {
         try {
             real_->open();
         } catch (const tk::Failure &failure) {
-            log_.push_back({fileName(), failure.message()});
+            log_.push_back({name_, failure.message()});
             throw;
         }
-        log_.push_back({fileName(), {}});
+        log_.push_back({name_, {}});
     }
     bool isOpen() const override { return real_->isOpen(); }
     void setDisplay(QWidget *window) override { real_->setDisplay(window); }
@@ -373,6 +376,7 @@ public:
 private:
     std::vector<Opening> &log_;
     std::unique_ptr<tk::MediaPlayer> real_;
+    QString name_; // as given to the real player
 };
 
 class TimedMedia final : public tk::MediaFactory {

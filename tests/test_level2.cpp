@@ -13,6 +13,7 @@
 #include "toolkit/controls.h"
 #include "toolkit/focus_ring.h"
 #include "toolkit/pictures.h"
+#include "toolkit/qt_platform.h"
 
 #include <QPaintEvent>
 #include <QPushButton>
@@ -32,7 +33,7 @@ TForm4 *start(Fixture &f, int range = 100, int outerHeight = 485)
     f.forms().Form2->Notiz1.Integer1 = range;
     f.forms().Form2->Notiz1.Integer2 = range - 4;
     TForm4 *level = f.forms().Form4;
-    level->aussenHoehe = [outerHeight] { return outerHeight; };
+    f.desktop.outer = outerHeight;
     level->Show();
     return level;
 }
@@ -176,18 +177,35 @@ private slots:
         QVERIFY(level->Go.enabled());
     }
 
+    void outerHeightBeforeTheFirstShowing_data()
+    {
+        // The step is the outer height over half the range plus 20.
+        QTest::addColumn<int>("range");
+        QTest::addColumn<int>("step");
+        QTest::newRow("range 100") << 100 << 485 / 70;
+        // Here a framed height (458 on the offscreen platform) or another
+        // caption would give another step.
+        QTest::newRow("range 0") << 0 << 485 / 20;
+    }
     void outerHeightBeforeTheFirstShowing()
     {
-        // No frame is known yet: the standard caption and frame stand in,
+        // The level asks the real desktop before its window appears: no frame
+        // is known yet, so the standard caption and frame stand in,
         // 454 + 2 * 4 + 23.
-        Fixture f;
-        TForm4 *level = f.forms().Form4;
+        QFETCH(int, range);
+        QFETCH(int, step);
+        fake::Kit kit;
+        tk::QtDesktop desktop;
+        tk::Services services{kit.timers, kit.dialogs, kit.media,      kit.sound,
+                              kit.random, kit.process, kit.dispatcher, desktop};
+        Game game(services);
+        TForm4 *level = game.forms().Form4;
         QCOMPARE(level->height(), 454);
-        QCOMPARE(level->plattformAussenHoehe(), 485);
-        f.forms().Form2->Notiz1.Integer1 = 100;
+        game.forms().Form2->Notiz1.Integer1 = range;
         level->Show();
-        Fixture::answerRight(level);
-        QCOMPARE(level->Label1->y(), 424 - 6);
+        QVERIFY(level->isVisible());
+        Moves::answerRight(level);
+        QCOMPARE(level->Label1->y(), 424 - step);
     }
 
     void goalOnSchwerAndHandOver()

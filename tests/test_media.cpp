@@ -194,9 +194,13 @@ void TestMedia::openFailsWithItsMessage()
 {
     QFETCH(QString, name);
     QFETCH(QString, message);
+    // The player has a clip open first: the failure must come from the name
+    // given now, not from the clip before it, which would open again.
     auto player = factory_.create();
+    player->setFileName(QStringLiteral("rot.avi"));
+    player->open();
+    QVERIFY(player->isOpen());
     player->setFileName(name);
-    QCOMPARE(player->fileName(), name);
     try {
         player->open();
         QFAIL("open succeeded");

@@ -138,6 +138,27 @@ private slots:
         QVERIFY(w.isVisible());
     }
 
+    void outerHeightIsTheWindowSystemsFrameOnceThereIsOne()
+    {
+        // Not yet shown, a window has no frame: the standard caption and
+        // frame stand in, 454 + 2 * 4 + 23.
+        QWidget w;
+        w.resize(300, 454);
+        tk::QtDesktop desktop;
+        QCOMPARE(desktop.outerHeight(&w), 485);
+        // Shown, it has the frame the window system gives it; the offscreen
+        // platform's is 2 pixels a side, with no caption.
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(desktop.outerHeight(&w), 458);
+        // A window without a frame has the standard one all the same.
+        QWidget frameless(nullptr, Qt::FramelessWindowHint);
+        frameless.resize(300, 454);
+        frameless.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frameless));
+        QCOMPARE(desktop.outerHeight(&frameless), 485);
+    }
+
     void boxesAreAsWideAsTheirCaption_data()
     {
         QTest::addColumn<int>("kind");

@@ -53,7 +53,6 @@ public:
     ~QtMediaPlayer() override;
 
     void setFileName(const QString &name) override { fileName_ = name; }
-    QString fileName() const override { return fileName_; }
     void open() override;
     bool isOpen() const override;
     void setDisplay(QWidget *window) override;

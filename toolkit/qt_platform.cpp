@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "toolkit/qt_platform.h"
 #include "toolkit/form.h"
+#include "toolkit/window_frame.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -149,6 +150,14 @@ void QtDesktop::raise(QWidget *window)
 void QtDesktop::activate(QWidget *window)
 {
     window->activateWindow();
+}
+
+int QtDesktop::outerHeight(const QWidget *window) const
+{
+    const int outer = window->frameGeometry().height();
+    if (outer > window->height())
+        return outer;
+    return standardOuterHeight(window->height());
 }
 
 int captionWidth(const QString &caption)

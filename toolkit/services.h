@@ -65,10 +65,9 @@ class MediaPlayer {
 public:
     virtual ~MediaPlayer() = default;
     virtual void setFileName(const QString &name) = 0;
-    virtual QString fileName() const = 0;
-    // Opens fileName relative to the current directory, closing any open clip
-    // first. Returns once the clip is open; throws Failure with a message when
-    // it is missing, unreadable or cannot be decoded.
+    // Opens the file last named, relative to the current directory, closing
+    // any open clip first. Returns once the clip is open; throws Failure with
+    // a message when it is missing, unreadable or cannot be decoded.
     virtual void open() = 0;
     virtual bool isOpen() const = 0;
     // Where the frames go: a rectangle of a window, scaled. No effect while no
@@ -128,7 +127,8 @@ public:
     [[noreturn]] virtual void endNow() = 0;
 };
 
-// The window system, as far as bringing a window to the front needs it.
+// The window system, as far as bringing a window to the front and sizing by
+// its frame need it.
 class Desktop {
 public:
     virtual ~Desktop() = default;
@@ -141,6 +141,11 @@ public:
     virtual void raise(QWidget *window) = 0;
     // Gives the window the keyboard focus.
     virtual void activate(QWidget *window) = 0;
+    // The window's outer height: its client area with the title bar and the
+    // frame the window system has put around it. Before the window is first
+    // framed, and on platforms that report no frame, the standard caption and
+    // frame stand in.
+    virtual int outerHeight(const QWidget *window) const = 0;
 };
 
 class Dispatcher;

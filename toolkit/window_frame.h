@@ -17,4 +17,10 @@ inline QSize clientOfOuter(int width, int height, bool toolWindow = false)
     return {width - 2 * kFrame, height - 2 * kFrame - (toolWindow ? kToolCaption : kCaption)};
 }
 
+// The outer height of a standard window around a client area of this height.
+inline int standardOuterHeight(int clientHeight)
+{
+    return clientHeight + 2 * kFrame + kCaption;
+}
+
 } // namespace tk

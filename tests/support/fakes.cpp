@@ -141,7 +141,6 @@ class Player : public tk::MediaPlayer {
 public:
     explicit Player(Media &media) : media_(media) {}
     void setFileName(const QString &name) override { name_ = name; }
-    QString fileName() const override { return name_; }
     void open() override
     {
         media_.log << QStringLiteral("open ") + name_;

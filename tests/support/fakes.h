@@ -6,6 +6,7 @@
 #include "toolkit/dispatcher.h"
 #include "toolkit/random.h"
 #include "toolkit/services.h"
+#include "toolkit/window_frame.h"
 
 #include <QRect>
 #include <QStringList>
@@ -14,6 +15,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -139,15 +141,22 @@ public:
     std::function<void()> onEnd;
 };
 
-// The window system: whether the game holds the keyboard focus is set by the
-// test; what the windows ask of it is counted.
+// The window system: whether the game holds the keyboard focus and the outer
+// height of the windows are set by the test; what the windows ask of it to
+// come to the front is counted.
 class Desktop : public tk::Desktop {
 public:
     bool programActive() const override { return active; }
     void restore(QWidget *window) override { log << QStringLiteral("restore ") + window->objectName(); }
     void raise(QWidget *window) override { log << QStringLiteral("raise ") + window->objectName(); }
     void activate(QWidget *window) override { log << QStringLiteral("activate ") + window->objectName(); }
+    int outerHeight(const QWidget *window) const override
+    {
+        return outer ? *outer : tk::standardOuterHeight(window->height());
+    }
     bool active = true; // false: another program has the focus
+    // Every window's outer height; unset, that of a window not yet framed.
+    std::optional<int> outer;
     QStringList log;
 };
 
