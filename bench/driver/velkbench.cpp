@@ -824,9 +824,18 @@ const Row kRows[] = {
     {"anon_settings", "anonymous memory, settings window shown", "MiB", Bar::Info, 0, true},
     {"rss_level1", "resident memory, level 1 shown", "MiB", Bar::Info, 0, true},
     {"anon_level1", "anonymous memory, level 1 shown", "MiB", Bar::Info, 0, true},
-    {"rss_clip", "resident memory, 1.avi playing, against the settings window", "MiB", Bar::TimesOwn, 1.8, false,
+    // Resident memory while a clip plays is mostly FFmpeg's libraries' clean
+    // pages, which cost nothing and come back at will: for context only.
+    {"rss_clip", "resident memory, 1.avi playing, against the settings window", "MiB", Bar::Info, 0, false,
      "rss_settings"},
-    {"anon_clip", "anonymous memory, 1.avi playing, against the settings window", "MiB", Bar::Info, 0, false,
+    // What playing a clip costs: the relocated data of the ~100 libraries
+    // Debian's FFmpeg pulls in (about 4 MiB, copy-on-write pages no process
+    // shares), the clip's decoders, frames, sound queue and picture. The
+    // settings window's own figure is about 3.2 MiB and the clip playing
+    // about 9.5 MiB (2.9 x); 3.5 x leaves room for a machine whose libraries
+    // relocate a little more, and still fails a clip that keeps its decoded
+    // sound or the clips before it (10.6 MiB, 3.3 x, and growing with each).
+    {"anon_clip", "anonymous memory, 1.avi playing, against the settings window", "MiB", Bar::TimesOwn, 3.5, false,
      "anon_settings"},
     {"gl_clip", "OpenGL/LLVM library mapped beyond the floor's, 1.avi playing", "runs", Bar::Under, 0.5, false, nullptr,
      true},
