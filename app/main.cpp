@@ -10,21 +10,8 @@
 
 #include <QApplication>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
 int main(int argc, char *argv[])
 {
-#if defined(__GLIBC__)
-    // The game's other threads (the X reader, the session bus, the clip
-    // module's loading and audio threads, the sound server's) allocate little
-    // and seldom. Each would get a heap arena of its own, whose free memory
-    // stays with that arena, and the loading thread's holds the dynamic
-    // linker's records of FFmpeg's libraries for good. One arena for all, under
-    // its lock, costs them nothing that can be measured.
-    mallopt(M_ARENA_MAX, 1);
-#endif
     if (const std::optional<int> answered = answerCommandLine(argc, argv))
         return *answered;
 
