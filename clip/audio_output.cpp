@@ -2,6 +2,7 @@
 #include "clip/audio_output.h"
 
 #include "clip/av_handle.h"
+#include "clip/free_memory.h"
 
 extern "C" {
 #include <libavutil/channel_layout.h>
@@ -75,6 +76,17 @@ struct OutputShared {
     qint64 movedAtNs = 0;
 
     qint64 consumed() const { return appended - (data.size() - read); }
+    // Bytes taken or skipped go, so a long clip holds only what is ahead,
+    // whether a sink takes them or the clock skips them (no device, a sound
+    // server that hangs). A looping sound keeps all of itself.
+    void compact()
+    {
+        if (!looping && read >= compactBytes) {
+            data.remove(0, read);
+            read = 0;
+        }
+    }
+    static constexpr qsizetype compactBytes = 64 * 1024;
 };
 
 namespace {
@@ -274,11 +286,7 @@ qint64 Feed::take(char *out, qint64 max)
         return 0;
     std::memcpy(out, shared_->data.constData() + shared_->read, size_t(n));
     shared_->read += qsizetype(n);
-    // Bytes already heard go, so a long clip holds only what is ahead.
-    if (!shared_->looping && shared_->read > 256 * 1024) {
-        shared_->data.remove(0, shared_->read);
-        shared_->read = 0;
-    }
+    shared_->compact();
     return n;
 }
 
@@ -412,7 +420,9 @@ AudioOutput::~AudioOutput()
     if (started_)
         AudioThread::instance().post([shared = shared_] {
             Q_ASSERT(onAudioThread());
-            theThread->feeds.erase(shared.get());
+            // The sink and the sound it held go here, after the owner's clip.
+            if (theThread->feeds.erase(shared.get()) > 0)
+                returnFreeMemory();
         });
 }
 
@@ -422,6 +432,17 @@ void AudioOutput::append(const char *bytes, qsizetype size)
     const std::lock_guard lock(shared_->mutex);
     shared_->data.append(bytes, size);
     shared_->appended += size;
+}
+
+void AudioOutput::append(const QByteArray &bytes)
+{
+    Q_ASSERT(QThread::currentThread() == owner_);
+    const std::lock_guard lock(shared_->mutex);
+    if (shared_->data.isEmpty())
+        shared_->data = bytes;
+    else
+        shared_->data.append(bytes);
+    shared_->appended += bytes.size();
 }
 
 void AudioOutput::clear()
@@ -443,6 +464,7 @@ qint64 AudioOutput::skip(qint64 bytes)
     shared_->read += n;
     if (shared_->sinkStarted)
         shared_->baseBytes += n;
+    shared_->compact();
     return n;
 }
 
@@ -450,6 +472,12 @@ qint64 AudioOutput::appended() const
 {
     const std::lock_guard lock(shared_->mutex);
     return shared_->appended;
+}
+
+qint64 AudioOutput::heldBytes() const
+{
+    const std::lock_guard lock(shared_->mutex);
+    return shared_->data.size();
 }
 
 qint64 AudioOutput::consumed() const

@@ -64,14 +64,18 @@ public:
     AudioOutput(const AudioOutput &) = delete;
     AudioOutput &operator=(const AudioOutput &) = delete;
 
-    // The sound queue, in Pcm's format.
+    // The sound queue, in Pcm's format. A whole sound given as an array is
+    // shared with the caller, not copied.
     void append(const char *bytes, qsizetype size);
+    void append(const QByteArray &bytes);
     void clear();
     // Skips up to that many queued bytes; returns how many.
     qint64 skip(qint64 bytes);
     // Every byte appended since the last clear, and those taken or skipped.
     qint64 appended() const;
     qint64 consumed() const;
+    // The bytes of sound kept in memory, taken or not.
+    qint64 heldBytes() const;
     // Plays the queue over and over (the ghost's loop) instead of once.
     void setLooping(bool looping);
     // Nothing more will be appended: once played to its end, the sink goes.

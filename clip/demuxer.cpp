@@ -154,9 +154,12 @@ Packet Demuxer::next(Kind kind)
     return {};
 }
 
-bool Demuxer::rewind()
+bool Demuxer::seek(qint64 us)
 {
-    if (av_seek_frame(format_.get(), -1, 0, AVSEEK_FLAG_BACKWARD) < 0)
+    // Without a stream, the time is the container's, which counts from its
+    // own start; the start itself is time 0 of the file.
+    const qint64 start = format_->start_time != AV_NOPTS_VALUE ? format_->start_time : 0;
+    if (av_seek_frame(format_.get(), -1, us > 0 ? start + us : 0, AVSEEK_FLAG_BACKWARD) < 0)
         return false;
     clearQueues();
     ended_ = false;

@@ -64,8 +64,10 @@ public:
     bool ended(Kind kind) const { return ended_ && queues_[kind].packets.empty(); }
     qint64 queuedBytes() const { return queues_[Picture].bytes + queues_[Sound].bytes; }
 
-    // Back to the start; false where the file cannot seek.
-    bool rewind();
+    // To the key frame at or before that clip time, so that decoding from
+    // there reaches it; false where the file cannot seek.
+    bool seek(qint64 us);
+    bool rewind() { return seek(0); }
     // The picture stream's frame rate, as well as it can be told.
     AVRational frameRate() const;
     // A frame's time in clip time (microseconds from the stream's start).

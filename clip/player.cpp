@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "clip/player.h"
 
+#include "clip/free_memory.h"
+
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QThread>
@@ -44,8 +46,9 @@ void Player::assertThread() const
     Q_ASSERT(QThread::currentThread() == thread_);
 }
 
-void Player::releaseClip()
+void Player::unload()
 {
+    const bool loaded = demuxer_.isOpen();
     timer_.stop();
     output_.clear();
     shown_.reset();
@@ -53,15 +56,19 @@ void Player::releaseClip()
     picture_.close();
     sound_.close();
     demuxer_.close();
-    clock_ = Clock();
-    ended_ = false;
-    endUs_ = frameUs_ = 0;
+    if (view_)
+        view_->release();
+    if (loaded)
+        returnFreeMemory();
 }
 
 void Player::close()
 {
     assertThread();
-    releaseClip();
+    unload();
+    clock_ = Clock();
+    open_ = hasPicture_ = ended_ = false;
+    endUs_ = frameUs_ = 0;
     delete view_;
 }
 
@@ -70,18 +77,22 @@ OpenResult Player::open(const QByteArray &fileName)
     assertThread();
     close();
     fileName_ = fileName;
-    mostHeldBytes_ = longestTickUs_ = 0;
+    mostHeldBytes_ = mostSoundBytes_ = longestTickUs_ = 0;
     const OpenResult result = openClip();
-    if (result != OpenResult::Opened)
+    if (result != OpenResult::Opened) {
         close();
-    else
+    } else {
+        open_ = true;
+        hasPicture_ = picture_.isOpen();
         placeView();
+    }
     return result;
 }
 
 OpenResult Player::openClip()
 {
-    releaseClip();
+    unload();
+    endUs_ = frameUs_ = 0;
     // A folder, a pipe or a device is no clip; a pipe would block the read.
     struct stat info {};
     if (::stat(fileName_.constData(), &info) == 0 && !S_ISREG(info.st_mode))
@@ -152,37 +163,34 @@ void Player::appendSound(const char *bytes, qsizetype size, qint64 startUs)
     output_.append(bytes, size, startUs);
 }
 
-// Back to the start: a seek, or where the file cannot seek, the file anew. The
-// view keeps the last picture until the first new one.
-bool Player::rewind()
+// Where the file can seek, from the key frame before that clip time (the
+// ticks decode on from there and skip what is overdue); otherwise from the
+// start. The view keeps the last picture until the first new one.
+bool Player::reload(qint64 positionUs)
 {
-    output_.clear();
-    if (!demuxer_.rewind()) {
-        if (openClip() != OpenResult::Opened)
-            return false;
-        placeView();
-        return true;
-    }
-    picture_.restart();
-    sound_.restart();
-    next_.reset();
-    if (picture_.isOpen() && !(next_ = picture_.next(demuxer_)))
+    if (openClip() != OpenResult::Opened)
         return false;
+    if (positionUs > 0 && demuxer_.seek(positionUs)) {
+        output_.clear();
+        picture_.restart();
+        sound_.restart();
+        next_.reset();
+    }
     return true;
 }
 
 void Player::play()
 {
     assertThread();
-    if (!isOpen() || clock_.running())
+    if (!open_ || clock_.running())
         return;
     if (ended_) {
         ended_ = false;
         clock_.setTo(0);
-        if (!rewind()) {
-            close();
-            return;
-        }
+    }
+    if (!demuxer_.isOpen() && !reload(clock_.position())) {
+        close();
+        return;
     }
     clock_.start();
     if (sound_.isOpen())
@@ -193,12 +201,11 @@ void Player::play()
 void Player::stop()
 {
     assertThread();
-    if (!clock_.running())
+    if (!open_)
         return;
-    // Pausing keeps the position and the last frame; play goes on from there.
+    // Stopping keeps the position and the last frame; play goes on from there.
     clock_.pause();
-    timer_.stop();
-    output_.suspend();
+    unload();
 }
 
 // Shows the frame that is due, decodes sound ahead, notices the end and sleeps
@@ -212,6 +219,7 @@ void Player::tick()
     work.start();
     tickOnce();
     mostHeldBytes_ = qMax(mostHeldBytes_, demuxer_.queuedBytes() + output_.unreadBytes());
+    mostSoundBytes_ = qMax(mostSoundBytes_, output_.heldBytes());
     longestTickUs_ = qMax(longestTickUs_, work.nsecsElapsed() / 1000);
 }
 
@@ -244,7 +252,7 @@ void Player::tickOnce()
         ended_ = true;
         clock_.pause();
         clock_.setTo(endUs_);
-        output_.drop();
+        unload();
         return;
     }
     qint64 waitUs = qMin<qint64>(longestWaitMs * 1000, endUs_ - now);
@@ -263,6 +271,8 @@ tk::clip::Status Player::status() const
     status.soundPlayedUs = output_.playedUs();
     status.soundRunning = output_.running();
     status.mostHeldBytes = mostHeldBytes_;
+    status.mostSoundBytes = mostSoundBytes_;
+    status.loaded = demuxer_.isOpen();
     status.longestTickUs = longestTickUs_;
     return status;
 }
@@ -291,7 +301,7 @@ void Player::setDisplayRect(const QRect &rect)
 // without a layout keeps its place when the window is resized.
 void Player::placeView()
 {
-    if (!isOpen() || !picture_.isOpen())
+    if (!open_ || !hasPicture_)
         return;
     if (view_ && view_->parentWidget() != display_)
         delete view_;

@@ -7,6 +7,12 @@
 // Playback is driven by one precise timer that wakes when the next frame is
 // due; each wake does a bounded amount of reading and decoding.
 //
+// A clip that is stopped or has ended holds only its name, its position and
+// the picture on screen: the file, the decoders, their frames and queues, the
+// sound output and the scaler go, and play opens the clip anew where it
+// stood. The game stops a clip when its window closes, and most windows never
+// play again.
+//
 // Threads: a player lives on the thread that made it (the GUI thread) and
 // every call, timer and sink signal runs there; each entry point asserts it.
 
@@ -32,7 +38,7 @@ public:
 
     OpenResult open(const QByteArray &fileName) override;
     void close() override;
-    bool isOpen() const override { return demuxer_.isOpen(); }
+    bool isOpen() const override { return open_; }
     void setDisplay(QWidget *window) override;
     void setDisplayRect(const QRect &rect) override;
     void play() override;
@@ -44,8 +50,10 @@ private:
     OpenResult openClip();
     // Opens the sound; false when only the sound device is missing for it.
     bool openSound();
-    bool rewind();
-    void releaseClip();
+    // Opens the clip again after unload, to go on at that clip time.
+    bool reload(qint64 positionUs);
+    // Lets go of everything decoding holds; the view keeps its picture.
+    void unload();
     void tick();
     void tickOnce();
     void present();
@@ -69,9 +77,12 @@ private:
     QPointer<View> view_;
 
     Clock clock_;
+    bool open_ = false;       // opened, whether loaded or not
+    bool hasPicture_ = false; // the open clip has a picture to show
     bool ended_ = false;
     qint64 endUs_ = 0;
     qint64 mostHeldBytes_ = 0;
+    qint64 mostSoundBytes_ = 0;
     qint64 longestTickUs_ = 0;
     QTimer timer_;
     SoundOutput output_{&timer_};

@@ -38,8 +38,6 @@ SoundOutput::Choice SoundOutput::choose(int sampleRate, int channels)
 void SoundOutput::append(const char *bytes, qsizetype size, qint64 startUs)
 {
     assertThread();
-    if (dropped_)
-        return;
     if (feedStartUs_ < 0)
         feedStartUs_ = qMax<qint64>(0, startUs);
     AudioOutput &out = output();
@@ -55,7 +53,6 @@ void SoundOutput::clear()
 {
     assertThread();
     output_.reset();
-    dropped_ = false;
     fedBytes_ = 0;
     feedStartUs_ = -1;
     endUs_ = 0;
@@ -64,27 +61,11 @@ void SoundOutput::clear()
 void SoundOutput::start(qint64 positionUs)
 {
     assertThread();
-    if (dropped_)
-        return;
     AudioOutput &out = output();
     // A new output starts where the clock stands.
     if (feedStartUs_ >= 0)
         out.skip(Pcm::bytes(positionUs - feedStartUs_) - out.consumed());
     out.start();
-}
-
-void SoundOutput::suspend()
-{
-    assertThread();
-    if (output_)
-        output_->suspend();
-}
-
-void SoundOutput::drop()
-{
-    assertThread();
-    output_.reset();
-    dropped_ = true;
 }
 
 std::optional<qint64> SoundOutput::heard() const
@@ -116,6 +97,12 @@ qint64 SoundOutput::unreadBytes() const
 {
     assertThread();
     return output_ ? output_->appended() - output_->consumed() : 0;
+}
+
+qint64 SoundOutput::heldBytes() const
+{
+    assertThread();
+    return output_ ? output_->heldBytes() : 0;
 }
 
 qint64 SoundOutput::playedUs() const

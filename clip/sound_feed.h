@@ -48,11 +48,8 @@ public:
     // Forgets the fed sound and ends the output (a rewind).
     void clear();
 
-    // Starts the sound at the clip time where the clock stands, or resumes it.
+    // Starts the sound at the clip time where the clock stands.
     void start(qint64 positionUs);
-    void suspend();
-    // The sound is given up until the next clear.
-    void drop();
 
     // The clip time being heard while the sound really plays; nothing
     // otherwise (not started yet, paused, stalled, no device).
@@ -64,6 +61,8 @@ public:
     void passed(qint64 us);
     // The bytes fed that the output has not taken.
     qint64 unreadBytes() const;
+    // The bytes of sound kept in memory, taken or not.
+    qint64 heldBytes() const;
     // How far the sound output has played, in microseconds; -1 without one.
     qint64 playedUs() const;
     // The sound output plays (not suspended, not gone, not failed) and has
@@ -80,7 +79,6 @@ private:
     QObject *owner_;
     QAudioFormat format_;
     std::unique_ptr<AudioOutput> output_;
-    bool dropped_ = false;
     qint64 fedBytes_ = 0;
     qint64 feedStartUs_ = -1; // clip time of the output's first byte
     qint64 endUs_ = 0;

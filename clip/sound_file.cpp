@@ -131,6 +131,7 @@ std::optional<QByteArray> decodeSoundFile(const QByteArray &path)
     }
     if (pcm.isEmpty())
         return std::nullopt;
+    pcm.squeeze(); // kept while the sound may play: no room to spare
     return pcm;
 }
 

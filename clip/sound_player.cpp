@@ -32,7 +32,7 @@ public:
             return;
         output_ = std::make_unique<AudioOutput>();
         output_->setLooping(loop);
-        output_->append(pcm_.constData(), pcm_.size());
+        output_->append(pcm_);
         output_->finish();
         output_->start();
     }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "clip/view.h"
 
+#include <QHideEvent>
 #include <QPainter>
 #include <QThread>
 
@@ -18,7 +19,7 @@ View::View(QWidget *window) : QWidget(window)
 // blocks past the last pixel.
 QImage &View::canvas()
 {
-    if (image_.size() != size()) {
+    if (image_.size() != size() || !buffer_) {
         image_ = QImage();
         const qsizetype stride = (qsizetype(qMax(1, width())) * 4 + 63) & ~qsizetype(63);
         buffer_.reset(static_cast<uchar *>(av_mallocz(size_t(stride * qMax(1, height()) + 256))));
@@ -66,13 +67,34 @@ bool View::show(const AVFrame &frame)
     return true;
 }
 
+void View::release()
+{
+    Q_ASSERT(QThread::currentThread() == thread());
+    if (!buffer_)
+        return;
+    // The picture in a buffer of its own, before the buffer goes.
+    image_ = image_.copy();
+    scaler_.reset();
+    buffer_.reset();
+}
+
+void View::hideEvent(QHideEvent *event)
+{
+    // Hidden by the game (not minimised by the user), a stopped clip's window
+    // shows no picture again before its next clip.
+    if (!buffer_ && !event->spontaneous())
+        image_ = QImage();
+}
+
 void View::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     if (image_.isNull())
         painter.fillRect(rect(), palette().window());
-    else
+    else if (image_.size() == size())
         painter.drawImage(0, 0, image_);
+    else // a kept picture, the view resized since
+        painter.drawImage(rect(), image_);
 }
 
 } // namespace clip

@@ -992,8 +992,16 @@ void TestBadMedia::aCraftedClipPlaysInTimeOrFailsAtOnce()
               status.longestTickUs);
         QVERIFY2(status.mostHeldBytes < 4 * 1024 * 1024,
                  qPrintable(QStringLiteral("%1 bytes held for the clip").arg(status.mostHeldBytes)));
+        // Decoded sound is kept only ahead of what is heard: sound that was
+        // played or skipped (no device: all of it) goes, so the queue never
+        // holds more than its most (3 s of 48 kHz stereo) and a little.
+        constexpr qint64 mostSoundBytes = 3 * 48000 * 4 + 64 * 1024;
+        QVERIFY2(status.mostSoundBytes <= mostSoundBytes,
+                 qPrintable(QStringLiteral("%1 bytes of sound held").arg(status.mostSoundBytes)));
     }
     player.stop();
+    // A stopped clip keeps nothing of its file and decoders.
+    QVERIFY(!player.status().loaded);
     // Nothing ever took more than a normal clip and a margin.
     const qint64 grown = peakKiB() - before;
     qInfo("the peak of memory grew by %lld KiB", grown);

@@ -4,6 +4,7 @@
 // land in the display rectangle, and sounds that cannot play are silence.
 
 #include "tests/support/media.h"
+#include "toolkit/clip_module.h"
 #include "toolkit/qt_media.h"
 #include "toolkit/qt_sound.h"
 
@@ -91,6 +92,7 @@ private slots:
     void nothingHappensWithoutAnOpenClip();
     void playAtTheEndRewinds();
     void stopKeepsTheClipAndItsLastFrame();
+    void playAfterStopGoesOnWhereTheClipStood();
     void playerOutlivingItsWindowReleasesCleanly();
 
     void soundLength_data();
@@ -264,6 +266,52 @@ void TestMedia::stopKeepsTheClipAndItsLastFrame()
     player->stop();
     QVERIFY(player->isOpen());
     QVERIFY(filled(shot(*window), rect, red));
+}
+
+void TestMedia::playAfterStopGoesOnWhereTheClipStood()
+{
+    // rotblau.avi: red for 0.6 s, then blue to its end at 1.2 s. Stopped in
+    // the blue half, the clip lets go of its file and decoders but shows its
+    // last picture; play opens it anew where it stood, never from the red
+    // start, and it ends at its length.
+    auto window = darkWindow({200, 150});
+    const QRect rect(10, 10, 80, 60);
+    tk::QtMediaPlayer player{QStringLiteral(VELK_CLIP_MODULE)};
+    player.setFileName("rotblau.avi");
+    player.open();
+    playIn(player, *window, rect);
+    QVERIFY(player.status().loaded);
+    QTRY_VERIFY_WITH_TIMEOUT(filled(shot(*window), rect, blue), kFrameWaitMs);
+    player.stop();
+    const qint64 stoodUs = player.status().positionUs;
+    QVERIFY(stoodUs >= 600'000);
+    QVERIFY(!player.status().loaded);
+    QVERIFY(player.isOpen());
+    QVERIFY(filled(shot(*window), rect, blue));
+
+    player.play();
+    QVERIFY(player.status().loaded);
+    QVERIFY(player.status().positionUs >= stoodUs);
+    bool redAgain = false;
+    QTRY_VERIFY_WITH_TIMEOUT((redAgain = redAgain || filled(shot(*window), rect, red), player.status().ended),
+                             kFrameWaitMs);
+    QVERIFY2(!redAgain, "play after stop started the clip from its start");
+    QVERIFY(filled(shot(*window), rect, blue));
+    const qint64 endUs = player.status().positionUs;
+    QVERIFY2(endUs >= 1'100'000 && endUs <= 1'300'000, qPrintable(QString::number(endUs)));
+    QVERIFY(!player.status().loaded); // an ended clip holds nothing either
+
+    // From its end, play starts it again; stopped behind a hidden window, the
+    // player opens and plays the next clip there.
+    player.play();
+    QTRY_VERIFY_WITH_TIMEOUT(filled(shot(*window), rect, red), kFrameWaitMs);
+    window->hide();
+    player.stop();
+    player.setFileName("rot.avi");
+    player.open();
+    window->show();
+    player.play();
+    QTRY_VERIFY_WITH_TIMEOUT(filled(shot(*window), rect, red), kFrameWaitMs);
 }
 
 void TestMedia::playerOutlivingItsWindowReleasesCleanly()

@@ -25,6 +25,8 @@ struct Status {
     qint64 soundPlayedUs = -1; // how far the sound output has played; -1 without one
     bool soundRunning = false; // the sound output plays (not suspended, not gone)
     qint64 mostHeldBytes = 0;  // the most bytes held at once: queued packets and sound not yet played
+    qint64 mostSoundBytes = 0; // the most decoded sound kept in memory at once, played or not
+    bool loaded = false;       // the clip holds its file and decoders (only while it plays)
     qint64 longestTickUs = 0;  // the longest wake of the player's timer
 };
 

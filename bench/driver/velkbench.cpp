@@ -824,9 +824,20 @@ const Row kRows[] = {
     {"anon_settings", "anonymous memory, settings window shown", "MiB", Bar::Info, 0, true},
     {"rss_level1", "resident memory, level 1 shown", "MiB", Bar::Info, 0, true},
     {"anon_level1", "anonymous memory, level 1 shown", "MiB", Bar::Info, 0, true},
-    {"rss_clip", "resident memory, 1.avi playing, against the settings window", "MiB", Bar::TimesOwn, 1.8, false,
+    // Resident memory while a clip plays is mostly FFmpeg's libraries' clean
+    // pages, which cost nothing and come back at will: for context only.
+    {"rss_clip", "resident memory, 1.avi playing, against the settings window", "MiB", Bar::Info, 0, false,
      "rss_settings"},
-    {"anon_clip", "anonymous memory, 1.avi playing, against the settings window", "MiB", Bar::Info, 0, false,
+    // What playing the first clip costs: measured, the settings window holds
+    // 3.2 MiB and 1.avi playing 10.3 MiB (3.2 x), of which about 4 MiB are the
+    // relocated data of the ~100 libraries Debian's FFmpeg pulls in
+    // (copy-on-write pages no process shares), then the ghost's sound, the
+    // level and clip windows and the clip's decoders, frames, queue and
+    // picture. 3.5 x (11.3 MiB) leaves a megabyte for libraries that relocate
+    // a little more elsewhere; a first clip that costs more than that on top
+    // of today's fails. (What a stopped clip frees shows in anon_peak, not
+    // here: this is the first clip.)
+    {"anon_clip", "anonymous memory, 1.avi playing, against the settings window", "MiB", Bar::TimesOwn, 3.5, false,
      "anon_settings"},
     {"gl_clip", "OpenGL/LLVM library mapped beyond the floor's, 1.avi playing", "runs", Bar::Under, 0.5, false, nullptr,
      true},
