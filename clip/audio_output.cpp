@@ -129,7 +129,7 @@ private:
     static constexpr int retries = 10;
     static constexpr int retryMs = 500;
 
-    void lose();
+    void lose(); // NOLINT(bugprone-virtual-near-miss): the sink is lost; this is no QIODevice::close()
     void fail();
     void end()
     {
@@ -202,7 +202,7 @@ void Feed::begin()
 // server that went away or is coming back, and Qt Multimedia connects to it
 // anew in its own time: the sound is tried again a while before it counts as
 // lost, so a server restarted between two sounds is used again.
-void Feed::lose()
+void Feed::lose() // NOLINT(bugprone-virtual-near-miss): see the declaration
 {
     end();
     if (retriesLeft_ <= 0)
@@ -234,7 +234,7 @@ void Feed::publish()
         sink_->suspend();
     const QAudio::State state = sink_->state();
     const qint64 processed = sink_->processedUSecs();
-    const qint64 buffer = format_.durationForBytes(sink_->bufferSize());
+    const qint64 buffer = format_.durationForBytes(qint32(sink_->bufferSize()));
     bool waiting = false;
     bool drained = false;
     {
@@ -295,6 +295,7 @@ qint64 Feed::readData(char *out, qint64 max)
     Q_ASSERT(onAudioThread()); // the sink pulls on its own thread
     if (!converter_)
         return take(out, max);
+    // NOLINTNEXTLINE(clang-analyzer-core.DivideZero): open() takes only formats with a frame size
     const int outFrames = int(qMin<qint64>(max / format_.bytesPerFrame(), 1 << 16));
     if (outFrames <= 0)
         return 0;

@@ -746,7 +746,7 @@ QString TestBadMedia::makeCrafted(Crafted crafted, const QByteArray &folder)
     case Crafted::FolderNotUtf8:
         return copy(QStringLiteral("1.avi"));
     case Crafted::NotReadable:
-        if (const QString why = copy(QStringLiteral("1.avi")); !why.isEmpty())
+        if (QString why = copy(QStringLiteral("1.avi")); !why.isEmpty())
             return why;
         return ::chmod(folder + "/1.avi", 0) == 0 ? QString() : QStringLiteral("chmod failed");
     }

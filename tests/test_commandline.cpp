@@ -169,7 +169,7 @@ void TestCommandLine::leavesQtsOptionsToQt_data()
     // Each row is run with a platform that does not exist after it: when Qt
     // names that platform, the game got past its command line to
     // QApplication, and Qt read every option before it.
-    const auto row = [](const char *name, QStringList arguments) { QTest::newRow(name) << arguments; };
+    const auto row = [](const char *name, const QStringList &arguments) { QTest::newRow(name) << arguments; };
     row("platform alone", {});
     row("two dashes", {QStringLiteral("--reverse")});
     row("style", {QStringLiteral("-style"), QStringLiteral("fusion")});

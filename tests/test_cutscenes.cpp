@@ -194,7 +194,7 @@ private slots:
         QCOMPARE(QColor(knopf.pixel(zwischen)), QColor(flaeche.pixel(zwischen)));
 
         // Resizing moves neither the controls nor the picture.
-        const int logged = f.media.log.size();
+        const qsizetype logged = f.media.log.size();
         s.form->resize(600, 500);
         QCOMPARE(s.button->geometry(), button);
         QCOMPARE(f.media.log.size(), logged);

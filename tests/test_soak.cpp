@@ -197,8 +197,8 @@ private slots:
         const qint64 elapsed = clock.elapsed();
         std::printf("soak %-10s %5d games in %5.1f s, %7d steps, %7d boxes, %6.1f virtual hours; level 2 %d, "
                     "level 3 %d, won screen %d, lost screen %d, failed %d\n",
-                    kDifficulty[difficulty], games, elapsed / 1000.0, steps, boxes, virtualMs / 3.6e6, level2, level3,
-                    won, lost, static_cast<int>(failures.size()));
+                    kDifficulty[difficulty], games, double(elapsed) / 1000.0, steps, boxes, double(virtualMs) / 3.6e6,
+                    level2, level3, won, lost, static_cast<int>(failures.size()));
         for (const auto &[ending, count] : endings)
             std::printf("soak %-10s   %5d  %s\n", kDifficulty[difficulty], count, qPrintable(ending));
         std::fflush(stdout);
@@ -208,7 +208,8 @@ private slots:
 
     void cleanupTestCase()
     {
-        std::printf("soak: %llu games in %.1f s\n", static_cast<unsigned long long>(games_), total_.elapsed() / 1000.0);
+        std::printf("soak: %llu games in %.1f s\n", static_cast<unsigned long long>(games_),
+                    double(total_.elapsed()) / 1000.0);
     }
 
 private:

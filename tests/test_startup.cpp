@@ -16,7 +16,7 @@ class TestStartup : public QObject {
 private slots:
     void nineWindowsOnlySettingsVisible()
     {
-        const int before = QApplication::topLevelWidgets().size();
+        const qsizetype before = QApplication::topLevelWidgets().size();
         Fixture f;
         QCOMPARE(QApplication::topLevelWidgets().size() - before, 9);
         QCOMPARE(f.visible(), QStringList{"Form1"});

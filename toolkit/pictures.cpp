@@ -55,7 +55,7 @@ QPixmap loadPicture(const QString &resource, bool transparent, qreal ratio)
                     line[x] = qRgba(0, 0, 0, 0);
         }
     }
-    const QPixmap pixmap = QPixmap::fromImage(std::move(image));
+    QPixmap pixmap = QPixmap::fromImage(std::move(image));
     QPixmapCache::insert(key, pixmap);
     return pixmap;
 }

@@ -27,7 +27,7 @@ struct Replacements {
 class QtServices {
 public:
     // clipModule: the clip module's file; empty for the one beside the program.
-    explicit QtServices(const Replacements &replacements = {}, const QString &clipModule = QString());
+    explicit QtServices(const Replacements &with = {}, const QString &clipModule = QString());
     ~QtServices();
     QtServices(const QtServices &) = delete;
     QtServices &operator=(const QtServices &) = delete;

@@ -2,10 +2,13 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, then configures and builds the checked build into
 # build-checked/: Clang with AddressSanitizer, LeakSanitizer and
-# UndefinedBehaviorSanitizer on every program, and the fuzz targets.
+# UndefinedBehaviorSanitizer on every program, warnings as errors, and the
+# fuzz targets. Its compile commands (compile_commands.json) are what
+# tools/tidy.sh checks the sources with.
 set -eu
 cd "$(dirname "$0")/.."
-./tools/install-packages.sh clang-14 libclang-rt-14-dev
+./tools/install-packages.sh clang-14 libclang-rt-14-dev clang-tidy-14
 CC=clang-14 CXX=clang++-14 cmake -S . -B build-checked -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_CXX_FLAGS="-O1" -DVELK_SANITIZE=ON -DVELK_FUZZ=ON -DVELK_FUZZ_SECONDS=30 >/dev/null
+  -DCMAKE_CXX_FLAGS="-O1" -DVELK_SANITIZE=ON -DVELK_FUZZ=ON -DVELK_FUZZ_SECONDS=30 \
+  -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
 cmake --build build-checked -j"$(nproc)"

@@ -75,7 +75,7 @@ QString textOf(const uint8_t *data, size_t size)
     if (size == 0)
         return {};
     if (data[0] & 1) {
-        QString text((size - 1) / 2, Qt::Uninitialized);
+        QString text(qsizetype((size - 1) / 2), Qt::Uninitialized);
         std::memcpy(text.data(), data + 1, text.size() * sizeof(char16_t));
         return text;
     }

@@ -62,7 +62,7 @@ void Moves::enter(TZahlbox *box)
 QString Moves::typeAndEnter(TZahlbox *box, const QString &text)
 {
     type(box, text);
-    const QString typed = box->text();
+    QString typed = box->text();
     enter(box);
     return typed;
 }
