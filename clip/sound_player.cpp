@@ -5,9 +5,9 @@
 //
 // Each load decodes the file again, and stop lets go of the samples. Kept
 // between appearances, the game's 2.wav would hold its decoded samples (Pcm's
-// 192 kB a second) in anonymous memory all game long, to save a decode that
-// costs a few milliseconds of CPU on the decoding thread, none on the GUI
-// thread; and a file changed on disk meanwhile plays as it is now.
+// 192 kB a second: 375 KiB for its 2 s) in anonymous memory all game long, to
+// save a decode measured at under 25 ms a time on the decoding thread, none
+// on the GUI thread; and a file changed on disk meanwhile plays as it is now.
 
 #include "clip/sound_player.h"
 
