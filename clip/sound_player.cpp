@@ -45,15 +45,26 @@ public:
     {
         Q_ASSERT(QThread::currentThread() == owner_);
         stop();
+        // A decode ends within its time limit, except where the system's open
+        // itself never returns (a named pipe nobody writes to): then its
+        // thread stays. So a few decodes at most run at once; beyond them
+        // the sound is silent, and a crafted file cannot pile up threads.
+        if (running_->load() >= mostRunning)
+            return;
         auto decode = std::make_shared<Decode>();
+        ++*running_;
         try {
-            std::thread([decode, path] {
+            std::thread([decode, path, running = running_] {
                 std::optional<QByteArray> pcm = decodeSoundFile(path, &decode->abandoned);
-                const std::lock_guard lock(decode->mutex);
-                decode->pcm = std::move(pcm);
-                decode->done = true;
+                {
+                    const std::lock_guard lock(decode->mutex);
+                    decode->pcm = std::move(pcm);
+                    decode->done = true;
+                }
+                --*running;
             }).detach();
         } catch (const std::system_error &) {
+            --*running_;
             return; // no thread to decode on: silence
         }
         decode_ = std::move(decode);
@@ -105,6 +116,9 @@ public:
 private:
     QThread *const owner_ = QThread::currentThread();
     std::shared_ptr<Decode> decode_; // the decode that runs or has not been collected
+    // Decode threads not yet ended, abandoned ones included.
+    std::shared_ptr<std::atomic<int>> running_ = std::make_shared<std::atomic<int>>(0);
+    static constexpr int mostRunning = 2;
     QByteArray pcm_;
     std::unique_ptr<AudioOutput> output_;
 };

@@ -194,6 +194,7 @@ private slots:
     void playSyncWaitsForASlowDecodeThenTheSound();
     void aSoundStoppedWhileDecodingNeverStarts_data();
     void aSoundStoppedWhileDecodingNeverStarts();
+    void stuckDecodesArePutAside();
 
 private:
     // A player that has opened the clip and plays it into the rectangle.
@@ -608,6 +609,35 @@ void TestMedia::aSoundStoppedWhileDecodingNeverStarts()
         QVERIFY(!sound->playing());
         QCOMPARE(sound->lastLengthMs(), qint64(-1));
     }
+}
+
+// A named pipe nobody writes to holds a decode in the system's open for good.
+// Such decodes never pile up: beyond two, a sound is silent at once, and the
+// process has no more threads than the two stuck ones added.
+void TestMedia::stuckDecodesArePutAside()
+{
+    const QByteArray pipe = QFile::encodeName(dir_.filePath("stumm.wav"));
+    ::unlink(pipe.constData());
+    QVERIFY(::mkfifo(pipe.constData(), 0600) == 0);
+    const auto threads = [] { return QDir(QStringLiteral("/proc/self/task")).count(); };
+    tk::QtSound sound(QStringLiteral(VELK_CLIP_MODULE));
+    // The module and its threads first, with a sound that decodes.
+    sound.playLoop("piep.wav");
+    QTRY_VERIFY_WITH_TIMEOUT(!sound.loading(), 20000);
+    QVERIFY(sound.lastLengthMs() > 0);
+    sound.stop();
+    const auto before = threads();
+    for (int stuck = 1; stuck <= 2; ++stuck) {
+        sound.playLoop("stumm.wav");
+        QTRY_VERIFY_WITH_TIMEOUT(threads() == before + stuck, 20000);
+    }
+    for (int more = 0; more < 3; ++more) {
+        sound.playLoop("stumm.wav");
+        QVERIFY(!sound.loading());
+        QCOMPARE(sound.lastLengthMs(), qint64(-1));
+    }
+    sound.stop();
+    QCOMPARE(threads(), before + 2);
 }
 
 QTEST_MAIN(TestMedia)
