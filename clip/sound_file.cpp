@@ -19,9 +19,16 @@ namespace clip {
 
 namespace {
 
-int expired(void *deadline)
+// When FFmpeg's reading gives up: the time is up, or nobody wants the sound.
+struct Limit {
+    QDeadlineTimer deadline;
+    const std::atomic<bool> *abandoned;
+    bool reached() const { return deadline.hasExpired() || (abandoned && abandoned->load(std::memory_order_relaxed)); }
+};
+
+int expired(void *limit)
 {
-    return static_cast<QDeadlineTimer *>(deadline)->hasExpired();
+    return static_cast<const Limit *>(limit)->reached();
 }
 
 // Converts what the decoder gives into out until the longest sound is reached;
@@ -45,13 +52,13 @@ bool convert(SwrContext *resampler, const AVFrame *frame, QByteArray &out)
 
 } // namespace
 
-std::optional<QByteArray> decodeSoundFile(const QByteArray &path)
+std::optional<QByteArray> decodeSoundFile(const QByteArray &path, const std::atomic<bool> *abandoned)
 {
-    QDeadlineTimer deadline(soundDecodeLimitMs);
+    Limit limit{QDeadlineTimer(soundDecodeLimitMs), abandoned};
     AVFormatContext *context = avformat_alloc_context();
     if (!context)
         return std::nullopt;
-    context->interrupt_callback = {&expired, &deadline};
+    context->interrupt_callback = {&expired, &limit};
     // A file and only a file, and only the format the game's sound comes in.
     AVDictionary *options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
@@ -118,7 +125,7 @@ std::optional<QByteArray> decodeSoundFile(const QByteArray &path)
             av_frame_unref(frame.get());
         }
     };
-    while (room && !deadline.hasExpired() && av_read_frame(context, packet.get()) >= 0) {
+    while (room && !limit.reached() && av_read_frame(context, packet.get()) >= 0) {
         if (packet->stream_index == stream && avcodec_send_packet(codec.get(), packet.get()) >= 0)
             drain();
         av_packet_unref(packet.get());
@@ -129,7 +136,7 @@ std::optional<QByteArray> decodeSoundFile(const QByteArray &path)
         if (room)
             convert(resampler.get(), nullptr, pcm);
     }
-    if (pcm.isEmpty())
+    if (pcm.isEmpty() || (abandoned && abandoned->load()))
         return std::nullopt;
     pcm.squeeze(); // kept while the sound may play: no room to spare
     return pcm;

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A whole sound file decoded into memory, for the ghost's sound. Runs on the
-// caller's thread; reading and decoding are bounded in time and in length, so
-// a crafted file costs at most those bounds.
+// caller's thread (the sound player's decoding thread); reading and decoding
+// are bounded in time and in length, so a crafted file costs at most those
+// bounds.
 
 #include <QByteArray>
 
+#include <atomic>
 #include <optional>
 
 namespace clip {
@@ -17,7 +19,8 @@ inline constexpr int soundDecodeLimitMs = 2000;
 
 // The samples of the WAV file at path (the name as the file system has it),
 // in Pcm's format; nothing when it has no sound that can be played: not a
-// WAV, no samples, or a rate or channel count out of Pcm's bounds.
-std::optional<QByteArray> decodeSoundFile(const QByteArray &path);
+// WAV, no samples, or a rate or channel count out of Pcm's bounds. Once
+// abandoned (set by another thread) turns true, it stops soon with nothing.
+std::optional<QByteArray> decodeSoundFile(const QByteArray &path, const std::atomic<bool> *abandoned = nullptr);
 
 } // namespace clip

@@ -17,9 +17,19 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
+#include <atomic>
+#include <condition_variable>
+#include <csignal>
+#include <mutex>
 #include <optional>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -75,6 +85,84 @@ bool untouchedAround(const QImage &image, const QRect &rect)
     return true;
 }
 
+// A WAV file that arrives slowly, so that its decode lasts as long as the
+// test wants: a named pipe whose writer gives the header as soon as a reader
+// opens it and the rest only once released.
+class SlowWav {
+public:
+    SlowWav(const QString &path, const QByteArray &bytes)
+    {
+        std::signal(SIGPIPE, SIG_IGN); // an abandoned read closes the pipe early
+        const QByteArray name = QFile::encodeName(path);
+        ::unlink(name.constData()); // the pipe of an earlier test
+        if (::mkfifo(name.constData(), 0600) != 0)
+            return;
+        writer_ = std::thread([this, name, bytes] {
+            int fd = -1;
+            while (fd < 0 && !giveUp_) { // no reader yet: try again
+                fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK);
+                if (fd < 0)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+            if (fd < 0)
+                return;
+            ::fcntl(fd, F_SETFL, 0);
+            opened_ = true;
+            writeAll(fd, bytes.left(44));
+            {
+                std::unique_lock lock(mutex_);
+                released_.wait(lock, [this] { return release_; });
+            }
+            writeAll(fd, bytes.mid(44));
+            ::close(fd);
+            done_ = true;
+        });
+    }
+    ~SlowWav()
+    {
+        release();
+        giveUp_ = true;
+        if (writer_.joinable())
+            writer_.join();
+    }
+    bool made() const { return writer_.joinable(); }
+    // A reader has the file open: the decode has begun.
+    bool opened() const { return opened_; }
+    // Every byte has been written or refused by a reader that left.
+    bool done() const { return done_; }
+    void release()
+    {
+        const std::lock_guard lock(mutex_);
+        release_ = true;
+        released_.notify_all();
+    }
+
+private:
+    static void writeAll(int fd, const QByteArray &bytes)
+    {
+        for (qsizetype at = 0; at < bytes.size();) {
+            const ssize_t n = ::write(fd, bytes.constData() + at, size_t(bytes.size() - at));
+            if (n <= 0)
+                return;
+            at += n;
+        }
+    }
+    std::thread writer_;
+    std::mutex mutex_;
+    std::condition_variable released_;
+    bool release_ = false;
+    std::atomic<bool> giveUp_{false}, opened_{false}, done_{false};
+};
+
+// A posted call runs: the GUI thread is free.
+bool guiAnswers()
+{
+    bool ran = false;
+    QTimer::singleShot(0, [&] { ran = true; });
+    QTest::qWait(50);
+    return ran;
+}
+
 } // namespace
 
 class TestMedia : public QObject {
@@ -102,6 +190,11 @@ private slots:
     void playSyncLastsTheSoundOrNothingWithoutADevice_data();
     void playSyncLastsTheSoundOrNothingWithoutADevice();
     void loopAndStopNeverFail();
+    void aSlowDecodeLeavesTheGuiFree();
+    void playSyncWaitsForASlowDecodeThenTheSound();
+    void aSoundStoppedWhileDecodingNeverStarts_data();
+    void aSoundStoppedWhileDecodingNeverStarts();
+    void stuckDecodesArePutAside();
 
 private:
     // A player that has opened the clip and plays it into the rectangle.
@@ -366,6 +459,7 @@ void TestMedia::soundLength()
     QVERIFY(writeFile(dir_.filePath("laenge.wav"), bytes));
     tk::QtSound sound(QStringLiteral(VELK_CLIP_MODULE));
     sound.playLoop("laenge.wav");
+    QTRY_VERIFY_WITH_TIMEOUT(!sound.loading(), 20000);
     sound.stop();
     if (ms < 0)
         QCOMPARE(sound.lastLengthMs(), ms);
@@ -432,6 +526,118 @@ void TestMedia::loopAndStopNeverFail()
     sound.playSync("fehlt.wav"); // ends the loop; a missing sound is silence at once
     QVERIFY(clock.elapsed() < 1000);
     sound.playLoop("piep.wav");
+}
+
+void TestMedia::aSlowDecodeLeavesTheGuiFree()
+{
+    SlowWav file(dir_.filePath("langsam.wav"), wav(22050, 1, 16, 22050 * 2 / 2));
+    QVERIFY(file.made());
+    tk::QtSound sound(QStringLiteral(VELK_CLIP_MODULE));
+    sound.playLoop("langsam.wav");
+    QTRY_VERIFY_WITH_TIMEOUT(file.opened(), 20000);
+    // The decode waits for the rest of the file; the GUI thread does not.
+    QVERIFY(guiAnswers());
+    QVERIFY(sound.loading());
+    QVERIFY(!sound.playing());
+    file.release();
+    QTRY_VERIFY_WITH_TIMEOUT(!sound.loading(), 20000);
+    QVERIFY2(qAbs(sound.lastLengthMs() - 500) <= 2, qPrintable(QString::number(sound.lastLengthMs())));
+    QVERIFY(sound.playing()); // the loop started once decoded
+    sound.stop();
+    QVERIFY(!sound.playing());
+}
+
+void TestMedia::playSyncWaitsForASlowDecodeThenTheSound()
+{
+    SlowWav file(dir_.filePath("langsam.wav"), wav(22050, 1, 16, 22050 * 2 * 6 / 10));
+    QVERIFY(file.made());
+    tk::QtSound sound(QStringLiteral(VELK_CLIP_MODULE));
+    // While playSync waits for the decode, timers still run; one of them
+    // lets the rest of the file through.
+    bool ranWhileLoading = false;
+    QElapsedTimer released;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!file.opened())
+            return;
+        ranWhileLoading = sound.loading();
+        released.start();
+        file.release();
+        watch.stop();
+    });
+    watch.start(5);
+    sound.playSync("langsam.wav");
+    QVERIFY(released.isValid());
+    const qint64 ms = released.elapsed();
+    QVERIFY(ranWhileLoading);
+    QVERIFY2(qAbs(sound.lastLengthMs() - 600) <= 2, qPrintable(QString::number(sound.lastLengthMs())));
+    if (QMediaDevices::audioOutputs().isEmpty()) {
+        QVERIFY2(ms < 500, "no sound device, yet playSync waited");
+    } else {
+        QVERIFY2(ms >= 600, qPrintable(QStringLiteral("playSync ended %1 ms after the decode began").arg(ms)));
+        QVERIFY2(ms < 600 + tk::QtSound::endAllowanceMs + 5000, qPrintable(QString::number(ms)));
+    }
+}
+
+void TestMedia::aSoundStoppedWhileDecodingNeverStarts_data()
+{
+    QTest::addColumn<QString>("then"); // what comes before the decode ends
+    QTest::newRow("stop") << "stop";
+    QTest::newRow("a missing sound") << "fehlt.wav";
+    QTest::newRow("the player goes") << "";
+}
+
+void TestMedia::aSoundStoppedWhileDecodingNeverStarts()
+{
+    QFETCH(QString, then);
+    SlowWav file(dir_.filePath("langsam.wav"), wav(22050, 1, 16, 22050 * 2 / 2));
+    QVERIFY(file.made());
+    auto sound = std::make_unique<tk::QtSound>(QStringLiteral(VELK_CLIP_MODULE));
+    sound->playLoop("langsam.wav");
+    QTRY_VERIFY_WITH_TIMEOUT(file.opened(), 20000);
+    if (then == "stop")
+        sound->stop();
+    else if (then.isEmpty())
+        sound.reset();
+    else
+        sound->playLoop(then);
+    file.release();
+    QTRY_VERIFY_WITH_TIMEOUT(file.done(), 20000);
+    QTest::qWait(100); // a decode that would start a sound has ended by now
+    if (sound) {
+        QVERIFY(!sound->loading());
+        QVERIFY(!sound->playing());
+        QCOMPARE(sound->lastLengthMs(), qint64(-1));
+    }
+}
+
+// A named pipe nobody writes to holds a decode in the system's open for good.
+// Such decodes never pile up: beyond two, a sound is silent at once, and the
+// process has no more threads than the two stuck ones added.
+void TestMedia::stuckDecodesArePutAside()
+{
+    const QByteArray pipe = QFile::encodeName(dir_.filePath("stumm.wav"));
+    ::unlink(pipe.constData());
+    QVERIFY(::mkfifo(pipe.constData(), 0600) == 0);
+    const auto threads = [] { return QDir(QStringLiteral("/proc/self/task")).count(); };
+    tk::QtSound sound(QStringLiteral(VELK_CLIP_MODULE));
+    // The module and its threads first, with a sound that decodes.
+    sound.playLoop("piep.wav");
+    QTRY_VERIFY_WITH_TIMEOUT(!sound.loading(), 20000);
+    QVERIFY(sound.lastLengthMs() > 0);
+    sound.stop();
+    const auto before = threads();
+    for (int stuck = 1; stuck <= 2; ++stuck) {
+        sound.playLoop("stumm.wav");
+        QTRY_VERIFY_WITH_TIMEOUT(threads() == before + stuck, 20000);
+    }
+    for (int more = 0; more < 3; ++more) {
+        sound.playLoop("stumm.wav");
+        QVERIFY(!sound.loading());
+        QCOMPARE(sound.lastLengthMs(), qint64(-1));
+    }
+    sound.stop();
+    QCOMPARE(threads(), before + 2);
 }
 
 QTEST_MAIN(TestMedia)

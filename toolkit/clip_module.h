@@ -5,8 +5,9 @@
 // back as values, so no exception crosses the module's edge.
 //
 // Threads: the module is loaded and its entry point resolved on a loading
-// thread (or on the GUI thread at the first open); the entry point and every
-// call of a player run on the GUI thread, which owns the player.
+// thread (or on the GUI thread at the first open of a clip nothing prepared);
+// the entry point and every call of a player run on the GUI thread, which
+// owns the player.
 
 #include <QByteArray>
 #include <QRect>
@@ -47,19 +48,31 @@ public:
 };
 
 // The ghost's sound: one sound file, decoded whole, played once or looping.
-// Called on the GUI thread only; nothing here waits on the sound server.
+// Called on the GUI thread only; the decode runs on a thread of the module's
+// own, and nothing here waits for it or on the sound server.
 class SoundPlayer {
 public:
+    // What lengthMs says while a decode runs.
+    static constexpr qint64 decoding = -2;
     virtual ~SoundPlayer() = default;
-    // Decodes the file at path (its name as the file system has it), in
-    // bounded time and length. Returns the sound's length in milliseconds,
-    // counted from its decoded samples, or -1 when it cannot play.
-    virtual qint64 load(const QByteArray &path) = 0;
-    // Plays what load decoded, once or until stop, and returns at once.
+    // Starts decoding the file at path (its name as the file system has it),
+    // in bounded time and length, on the module's decoding thread, and
+    // returns at once. Whatever was decoded or played before goes.
+    virtual void load(const QByteArray &path) = 0;
+    // The decoded sound's length in milliseconds, counted from its samples;
+    // -1 when it cannot play (or nothing was loaded), decoding while the
+    // decode runs.
+    virtual qint64 lengthMs() = 0;
+    // Plays what load decoded, once or until stop, and returns at once;
+    // nothing while the decode runs or when it failed.
     virtual void play(bool loop) = 0;
+    // Stops the sound, abandons a decode that still runs and lets go of the
+    // samples.
     virtual void stop() = 0;
     // The sound that plays has no device or lost it.
     virtual bool failed() const = 0;
+    // A sound has been started and not stopped since.
+    virtual bool playing() const = 0;
 };
 
 // extern "C" Player *velkCreateClipPlayer(); the caller owns the player.

@@ -10,6 +10,7 @@
 #include <QLibrary>
 #include <QThread>
 
+#include <chrono>
 #include <future>
 #include <map>
 #include <utility>
@@ -27,8 +28,9 @@ struct Module {
 
 // Loads the module and resolves its entry point. The module stays loaded
 // until the process ends: its players may outlive any one window. Runs on the
-// loading thread that prepare starts, or on the GUI thread at the first open
-// when nothing prepared it; it touches nothing but its own result.
+// loading thread that prepare (or the first sound) starts, or on the GUI
+// thread at the first open of a clip when nothing prepared it; it touches
+// nothing but its own result.
 Module load(const QString &path)
 {
     QLibrary library(path);
@@ -36,7 +38,8 @@ Module load(const QString &path)
             reinterpret_cast<clip::CreateSoundFunction>(library.resolve(clip::createSoundSymbol))};
 }
 
-// One load per module path, started by prepare or by the first open. The map
+// One load per module path, started by prepare, the first sound or the first
+// open. The map
 // is the GUI thread's alone; the loads hand their results over through their
 // futures.
 std::shared_future<Module> &loading(const QString &path)
@@ -55,6 +58,19 @@ const Module &loaded(const QString &path)
 }
 
 } // namespace
+
+void prepareClipModule(const QString &modulePath)
+{
+    std::shared_future<Module> &load_ = loading(modulePath);
+    if (!load_.valid())
+        load_ = std::async(std::launch::async, load, modulePath).share();
+}
+
+bool clipModuleReady(const QString &modulePath)
+{
+    const std::shared_future<Module> &load_ = loading(modulePath);
+    return load_.valid() && load_.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
 
 std::unique_ptr<clip::SoundPlayer> createModuleSoundPlayer(const QString &modulePath)
 {
@@ -155,9 +171,7 @@ QString defaultClipModule()
 
 void QtMediaFactory::prepare()
 {
-    std::shared_future<Module> &load_ = loading(modulePath_);
-    if (!load_.valid())
-        load_ = std::async(std::launch::async, load, modulePath_).share();
+    prepareClipModule(modulePath_);
 }
 
 std::unique_ptr<MediaPlayer> QtMediaFactory::create()

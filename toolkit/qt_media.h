@@ -6,7 +6,7 @@
 // player that keeps the file name and loads the module on open.
 //
 // Threads: everything here runs on the GUI thread, but for the module's load,
-// which prepare starts on a thread of its own.
+// which prepare (or the first sound) starts on a thread of its own.
 
 #include "toolkit/services.h"
 
@@ -25,8 +25,16 @@ struct Status;
 class SoundPlayer;
 } // namespace clip
 
+// Starts loading the clip module on a thread of its own, unless its load has
+// started already.
+void prepareClipModule(const QString &modulePath);
+// The module's load has ended, loaded or not: createModuleSoundPlayer will
+// not wait.
+bool clipModuleReady(const QString &modulePath);
+
 // The module's sound player, loading the module first if need be (waiting
-// for a load that prepare started); null without the module.
+// for a load that prepare started); null without the module. The sound asks
+// for one only once clipModuleReady says so.
 std::unique_ptr<clip::SoundPlayer> createModuleSoundPlayer(const QString &modulePath);
 
 // Where the clip module lies: beside the program, in the build tree as where
