@@ -507,6 +507,32 @@ private slots:
         QCOMPARE(l.form->focusWidget(), l.box);
     }
 
+    // Tab may take the keyboard to "Passwort", but what a child types is
+    // meant for the answer box: a digit typed on the button goes into the
+    // box, the keyboard with it, and the answer is checked as usual.
+    void typingAfterTabGoesToTheAnswerBox_data()
+    {
+        QTest::addColumn<int>("n");
+        QTest::newRow("level 1") << 1;
+        QTest::newRow("level 2") << 2;
+    }
+    void typingAfterTabGoesToTheAnswerBox()
+    {
+        QFETCH(int, n);
+        Fixture f;
+        const Level l = level(f, n);
+        QVERIFY(QTest::qWaitForWindowActive(l.form));
+        Fixture::press(l.form, Qt::Key_Tab);
+        QCOMPARE(l.form->focusWidget(), l.password);
+        const QString answer = QString::number(l.task->tag());
+        QTest::keyClick(l.password, answer.front().toLatin1());
+        QCOMPARE(l.form->focusWidget(), l.box);
+        QTest::keyClicks(l.box, answer.mid(1));
+        QCOMPARE(l.box->text(), answer);
+        Fixture::press(l.form, Qt::Key_Return);
+        QCOMPARE(f.dialogs.texts(), QStringList{QStringLiteral("Richtig")});
+    }
+
     void focusRingStandsOut_data()
     {
         QTest::addColumn<int>("screen");

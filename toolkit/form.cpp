@@ -76,6 +76,19 @@ void Form::keyPressEvent(QKeyEvent *event)
         escapeButton_->click();
         return;
     }
+    // What a child types is meant for the answer box. Tab may have taken the
+    // keyboard to a button, which has no use for a digit: the character goes
+    // to the box, and the keyboard with it. Keys without text (Enter, Tab,
+    // the arrows) and shortcuts keep their meaning where the focus is.
+    const QString text = event->text();
+    const bool typed = !text.isEmpty() && text.front().isPrint()
+        && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (typed && focusHome_ && focusWidget() != focusHome_ && focusHome_->isEnabled() && focusHome_->isVisible()) {
+        focusHome_->setFocus(Qt::OtherFocusReason);
+        QKeyEvent moved(event->type(), event->key(), event->modifiers(), text, event->isAutoRepeat(), event->count());
+        QCoreApplication::sendEvent(focusHome_, &moved);
+        return;
+    }
     QWidget::keyPressEvent(event);
 }
 
