@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "clip/decoders.h"
+#include "clip/sound_limits.h"
 
 extern "C" {
 #include <libavutil/channel_layout.h>
@@ -95,6 +96,11 @@ bool SoundDecoder::open(const AVStream &stream)
 
 bool SoundDecoder::setOutput(AVSampleFormat format, int sampleRate, int channels)
 {
+    // A crafted header can claim any rate; the resampler would spend seconds
+    // on one far out of range.
+    if (codec_->sample_rate < lowestSoundRate || codec_->sample_rate > highestSoundRate
+        || codec_->ch_layout.nb_channels < 1 || codec_->ch_layout.nb_channels > mostSoundChannels)
+        return false;
     AVChannelLayout in{}, out{};
     if (codec_->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || av_channel_layout_check(&codec_->ch_layout) == 0)
         av_channel_layout_default(&in, codec_->ch_layout.nb_channels);
