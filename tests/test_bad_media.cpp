@@ -23,6 +23,7 @@
 #include "screens/velkh.h"
 #include "tests/support/fixture.h"
 #include "tests/support/media.h"
+#include "tests/support/paths.h"
 #include "toolkit/dispatcher.h"
 #include "toolkit/qt_media.h"
 #include "toolkit/qt_sound.h"
@@ -399,7 +400,7 @@ struct SoundCall {
 };
 
 // The clip module of the run, for the sounds made by the game's fixture.
-QString soundModule = QStringLiteral(VELK_CLIP_MODULE);
+QString soundModule = clipModulePath();
 
 class TimedSound final : public tk::Sound {
 public:
@@ -623,8 +624,7 @@ private:
     }
     QString module() const
     {
-        return mode_ == Mode::NoClipModule ? dir_.filePath(QStringLiteral("velkclip.so"))
-                                           : QStringLiteral(VELK_CLIP_MODULE);
+        return mode_ == Mode::NoClipModule ? dir_.filePath(QStringLiteral("velkclip.so")) : clipModulePath();
     }
 
     QString makeCrafted(Crafted crafted, const QByteArray &folder);
@@ -670,7 +670,7 @@ void TestBadMedia::initTestCase()
     // A clip module that is there but cannot be loaded.
     QVERIFY(writeFile(dir_.filePath(QStringLiteral("velkclip.so")), "kein Modul\n"));
     const QByteArray picture = readFile(QStringLiteral(":/assets/castle.png"));
-    const QByteArray sound = readFile(QStringLiteral(VELK_MEDIA_DIR "/2.wav"));
+    const QByteArray sound = readFile(mediaFile(QStringLiteral("2.wav")));
     QVERIFY(!picture.isEmpty() && !sound.isEmpty());
     QVERIFY(framesStart(sound) > 12);
     for (const Kind &kind : kinds) {
@@ -684,10 +684,10 @@ void TestBadMedia::initTestCase()
                 QVERIFY(folder.mkdir(file));
                 continue;
             }
-            const QByteArray intact = readFile(QStringLiteral(VELK_MEDIA_DIR "/") + file);
+            const QByteArray intact = readFile(mediaFile(file));
             QVERIFY2(!intact.isEmpty(), qPrintable(file + " is missing from the media folder"));
             QVERIFY(framesStart(intact) > 12);
-            const QByteArray other = file == kGespenstSound ? readFile(QStringLiteral(VELK_MEDIA_DIR "/1.avi")) : sound;
+            const QByteArray other = file == kGespenstSound ? readFile(mediaFile(QStringLiteral("1.avi"))) : sound;
             QVERIFY(writeFile(folder.filePath(file), contentOf(kind.bad, intact, other, picture)));
         }
     }
@@ -705,7 +705,7 @@ void TestBadMedia::initTestCase()
 QString TestBadMedia::makeCrafted(Crafted crafted, const QByteArray &folder)
 {
     const QString clip = QFile::decodeName(folder + "/1.avi");
-    const QString media = QStringLiteral(VELK_MEDIA_DIR "/");
+    const QString media = mediaDir() + QLatin1Char('/');
     // By the bytes of its name, which need not be UTF-8.
     const auto copy = [&](const QString &file) {
         const QByteArray bytes = readFile(media + file);
@@ -1162,7 +1162,7 @@ void TestBadMedia::soundTroubleCostsOnlySound()
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     for (const QString &file : clips + QStringList{kGespenstSound})
-        QVERIFY(QFile::copy(QStringLiteral(VELK_MEDIA_DIR "/") + file, folder.filePath(file)));
+        QVERIFY(QFile::copy(mediaFile(file), folder.filePath(file)));
     QByteArray wav = readFile(folder.filePath(kGespenstSound));
     if (t == Trouble::SlowWav) {
         putLe32(wav, 24, 10); // samples per second

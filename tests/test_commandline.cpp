@@ -7,6 +7,8 @@
 #include <QProcessEnvironment>
 #include <QTest>
 
+#include "tests/support/paths.h"
+
 namespace {
 
 struct Run {
@@ -22,7 +24,7 @@ void startVelk(QProcess &process, const QStringList &arguments)
     for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         env.remove(QString::fromLatin1(name));
     process.setProcessEnvironment(env);
-    process.start(QStringLiteral(VELK_PROGRAM), arguments);
+    process.start(programPath(), arguments);
 }
 
 Run runVelk(const QStringList &arguments)

@@ -4,6 +4,7 @@
 // land in the display rectangle, and sounds that cannot play are silence.
 
 #include "tests/support/media.h"
+#include "tests/support/paths.h"
 #include "toolkit/clip_module.h"
 #include "toolkit/qt_media.h"
 #include "toolkit/qt_sound.h"
@@ -202,7 +203,7 @@ private:
 
     QTemporaryDir dir_;
     QString previousDir_;
-    tk::QtMediaFactory factory_{QStringLiteral(VELK_CLIP_MODULE)};
+    tk::QtMediaFactory factory_{clipModulePath()};
 };
 
 void TestMedia::initTestCase()
@@ -263,7 +264,7 @@ void TestMedia::framesAreDrawnScaledIntoTheRectangle()
 void TestMedia::realClipIsDrawnIntoItsRectangle()
 {
     // The first next-level screen's clip in its rectangle.
-    const QString clip = QStringLiteral(VELK_MEDIA_DIR "/1.avi");
+    const QString clip = mediaFile(QStringLiteral("1.avi"));
     QVERIFY2(QFile::exists(clip), qPrintable(clip + " is missing"));
     auto window = darkWindow({249, 221});
     const QRect rect(10, 10, 200, 200);
@@ -369,7 +370,7 @@ void TestMedia::playAfterStopGoesOnWhereTheClipStood()
     // start, and it ends at its length.
     auto window = darkWindow({200, 150});
     const QRect rect(10, 10, 80, 60);
-    tk::QtMediaPlayer player{QStringLiteral(VELK_CLIP_MODULE)};
+    tk::QtMediaPlayer player{clipModulePath()};
     player.setFileName("rotblau.avi");
     player.open();
     playIn(player, *window, rect);
@@ -457,7 +458,7 @@ void TestMedia::soundLength()
     QFETCH(QByteArray, bytes);
     QFETCH(qint64, ms);
     QVERIFY(writeFile(dir_.filePath("laenge.wav"), bytes));
-    tk::QtSound sound(QStringLiteral(VELK_CLIP_MODULE));
+    tk::QtSound sound(clipModulePath());
     sound.playLoop("laenge.wav");
     QTRY_VERIFY_WITH_TIMEOUT(!sound.loading(), 20000);
     sound.stop();
@@ -480,7 +481,7 @@ void TestMedia::unplayableSoundsAreSilentAndPrompt_data()
 void TestMedia::unplayableSoundsAreSilentAndPrompt()
 {
     QFETCH(QString, name);
-    tk::QtSound sound(QStringLiteral(VELK_CLIP_MODULE));
+    tk::QtSound sound(clipModulePath());
     QElapsedTimer clock;
     clock.start();
     sound.playSync(name);
@@ -499,7 +500,7 @@ void TestMedia::playSyncLastsTheSoundOrNothingWithoutADevice_data()
 void TestMedia::playSyncLastsTheSoundOrNothingWithoutADevice()
 {
     QFETCH(bool, loopFirst);
-    tk::QtSound sound(QStringLiteral(VELK_CLIP_MODULE));
+    tk::QtSound sound(clipModulePath());
     if (loopFirst)
         sound.playLoop("piep.wav");
     QElapsedTimer clock;
@@ -515,7 +516,7 @@ void TestMedia::playSyncLastsTheSoundOrNothingWithoutADevice()
 
 void TestMedia::loopAndStopNeverFail()
 {
-    tk::QtSound sound(QStringLiteral(VELK_CLIP_MODULE));
+    tk::QtSound sound(clipModulePath());
     sound.playLoop("piep.wav");
     sound.stop();
     sound.stop();
@@ -532,7 +533,7 @@ void TestMedia::aSlowDecodeLeavesTheGuiFree()
 {
     SlowWav file(dir_.filePath("langsam.wav"), wav(22050, 1, 16, 22050 * 2 / 2));
     QVERIFY(file.made());
-    tk::QtSound sound(QStringLiteral(VELK_CLIP_MODULE));
+    tk::QtSound sound(clipModulePath());
     sound.playLoop("langsam.wav");
     QTRY_VERIFY_WITH_TIMEOUT(file.opened(), 20000);
     // The decode waits for the rest of the file; the GUI thread does not.
@@ -551,7 +552,7 @@ void TestMedia::playSyncWaitsForASlowDecodeThenTheSound()
 {
     SlowWav file(dir_.filePath("langsam.wav"), wav(22050, 1, 16, 22050 * 2 * 6 / 10));
     QVERIFY(file.made());
-    tk::QtSound sound(QStringLiteral(VELK_CLIP_MODULE));
+    tk::QtSound sound(clipModulePath());
     // While playSync waits for the decode, timers still run; one of them
     // lets the rest of the file through.
     bool ranWhileLoading = false;
@@ -592,7 +593,7 @@ void TestMedia::aSoundStoppedWhileDecodingNeverStarts()
     QFETCH(QString, then);
     SlowWav file(dir_.filePath("langsam.wav"), wav(22050, 1, 16, 22050 * 2 / 2));
     QVERIFY(file.made());
-    auto sound = std::make_unique<tk::QtSound>(QStringLiteral(VELK_CLIP_MODULE));
+    auto sound = std::make_unique<tk::QtSound>(clipModulePath());
     sound->playLoop("langsam.wav");
     QTRY_VERIFY_WITH_TIMEOUT(file.opened(), 20000);
     if (then == "stop")
@@ -620,7 +621,7 @@ void TestMedia::stuckDecodesArePutAside()
     ::unlink(pipe.constData());
     QVERIFY(::mkfifo(pipe.constData(), 0600) == 0);
     const auto threads = [] { return QDir(QStringLiteral("/proc/self/task")).count(); };
-    tk::QtSound sound(QStringLiteral(VELK_CLIP_MODULE));
+    tk::QtSound sound(clipModulePath());
     // The module and its threads first, with a sound that decodes.
     sound.playLoop("piep.wav");
     QTRY_VERIFY_WITH_TIMEOUT(!sound.loading(), 20000);

@@ -4,7 +4,7 @@
 # with, plus any packages named as arguments; only what is missing.
 set -eu
 
-packages="cmake g++ make pkg-config qt6-base-dev qt6-multimedia-dev \
+packages="cmake g++ make ninja-build ccache pkg-config qt6-base-dev qt6-multimedia-dev \
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev \
   fonts-dejavu-core fonts-liberation2 qt6-translations-l10n xauth xvfb desktop-file-utils appstream dpkg-dev lintian $*"
 missing=""

@@ -8,7 +8,7 @@
 set -eu
 cd "$(dirname "$0")/.."
 ./tools/install-packages.sh clang-14 libclang-rt-14-dev clang-tidy-14
-CC=clang-14 CXX=clang++-14 cmake -S . -B build-checked -DCMAKE_BUILD_TYPE=Debug \
+CC=clang-14 CXX=clang++-14 ./tools/configure.sh build-checked -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_FLAGS="-O1" -DVELK_SANITIZE=ON -DVELK_FUZZ=ON -DVELK_FUZZ_SECONDS=30 \
-  -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
+  -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 cmake --build build-checked -j"$(nproc)"

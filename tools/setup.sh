@@ -8,7 +8,7 @@
 set -eu
 cd "$(dirname "$0")/.."
 ./tools/install-packages.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+./tools/configure.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 if [ $# -eq 0 ]; then
   cmake --build build -j"$(nproc)"
 else

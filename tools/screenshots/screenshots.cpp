@@ -22,6 +22,7 @@
 #include "screens/velkh.h"
 #include "tests/support/fakes.h"
 #include "tests/support/fixture.h"
+#include "tests/support/paths.h"
 #include "toolkit/qt_platform.h"
 #include "toolkit/qt_services.h"
 #include "toolkit/controls.h"
@@ -173,7 +174,7 @@ void run(Camera &camera)
     fake::Process process;
     // The clips and the window system are real.
     tk::QtServices real({.timers = &timers, .dialogs = &boxes, .sound = &sound, .random = &random, .process = &process},
-                        QStringLiteral(VELK_CLIP_MODULE));
+                        clipModulePath());
     Game game(real.services());
     const Forms &w = game.forms();
     // Answers a task right (or off by one), after a moment's thought.
