@@ -1,10 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/support/paths.h"
 
-QString mediaDir() { return QStringLiteral(VELK_MEDIA_DIR); }
+QString mediaDir()
+{
+    return QStringLiteral(VELK_MEDIA_DIR);
+}
 
-QString mediaFile(const QString &name) { return mediaDir() + QLatin1Char('/') + name; }
+QString mediaFile(const QString &name)
+{
+    return mediaDir() + QLatin1Char('/') + name;
+}
 
-QString clipModulePath() { return QStringLiteral(VELK_CLIP_MODULE); }
+QString clipModulePath()
+{
+    return QStringLiteral(VELK_CLIP_MODULE);
+}
 
-QString programPath() { return QStringLiteral(VELK_PROGRAM); }
+QString programPath()
+{
+    return QStringLiteral(VELK_PROGRAM);
+}
