@@ -17,7 +17,9 @@
 namespace {
 
 const QColor kOcker(124, 85, 3);
-const QColor kOliv(128, 128, 0);
+// The buttons' captions: olive, a shade darker than the pure (128, 128, 0),
+// which reads at under 4:1 on the light button face.
+const QColor kOliv(107, 107, 0);
 constexpr int kRand = 6; // room between controls that must not touch
 
 QPushButton *glyphButton(QWidget *parent, const QString &caption, const QString &glyph, QRect place)
