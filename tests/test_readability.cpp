@@ -19,6 +19,8 @@
 #include "tests/support/pixels.h"
 #include "toolkit/controls.h"
 #include "toolkit/form.h"
+#include "toolkit/palette.h"
+#include "toolkit/pictures.h"
 #include "toolkit/qt_platform.h"
 
 #include <QAbstractButton>
@@ -229,6 +231,61 @@ private slots:
                 unreadable << line;
         }
         QVERIFY2(unreadable.isEmpty(), qPrintable(unreadable.join(QStringLiteral("\n"))));
+    }
+
+    // A ring under a button's caption leaves its letters where the style
+    // draws them, beside a glyph too, and is what they stand on.
+    void ringLeavesTheLettersInPlace_data()
+    {
+        QTest::addColumn<bool>("radio");
+        QTest::addColumn<bool>("glyph");
+        QTest::newRow("push button") << false << false;
+        QTest::newRow("push button with a glyph") << false << true;
+        QTest::newRow("radio button") << true << false;
+    }
+    void ringLeavesTheLettersInPlace()
+    {
+        QFETCH(bool, radio);
+        QFETCH(bool, glyph);
+        QWidget window;
+        tk::setGround(&window, QColor(192, 192, 192));
+        window.resize(160, 45);
+        QAbstractButton *button = nullptr;
+        std::function<void()> ring;
+        if (radio) {
+            auto *b = new tk::RadioButton(QStringLiteral("Passwort"), &window);
+            ring = [b] { b->setHalo(Qt::white); };
+            button = b;
+        } else {
+            auto *b = new tk::Button(QStringLiteral("Passwort"), &window);
+            ring = [b] { b->setHalo(Qt::white); };
+            button = b;
+        }
+        button->setFont(tk::sansFont(11, true));
+        button->setGeometry(10, 10, 120, 25);
+        if (glyph) {
+            const QString ok = QStringLiteral(":/assets/ok.xpm");
+            button->setIcon(tk::glyphIcon(ok, false));
+            button->setIconSize(tk::loadPicture(ok, false).size());
+        }
+        const QRgb ink = qRgb(0, 0, 160);
+        tk::setTextColour(button, QColor(ink));
+        window.show();
+        const QRect part = button->geometry();
+        const QImage plain = picture(&window, part);
+        ring();
+        const QImage ringed = picture(&window, part);
+
+        int letters = 0;
+        for (int y = 0; y < plain.height(); ++y)
+            for (int x = 0; x < plain.width(); ++x)
+                if (plain.pixel(x, y) == ink) {
+                    ++letters;
+                    QVERIFY2(ringed.pixel(x, y) == ink, qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+                }
+        QVERIFY2(letters > 10, qPrintable(QString::number(letters)));
+        QCOMPARE(readText(ringed, ringed.rect(), ink).ground, qRgb(255, 255, 255));
+        QVERIFY(readText(plain, plain.rect(), ink).ground != qRgb(255, 255, 255));
     }
 };
 

@@ -64,7 +64,8 @@ void ringLabel(QWidget *button, QStyleOptionButton option, QStyle::SubElement co
 {
     option.rect = button->style()->subElementRect(contents, &option, button);
     if (!option.icon.isNull()) {
-        QPixmap blank(option.iconSize);
+        // A clear picture of the size and density the style gets of the icon.
+        QPixmap blank = option.icon.pixmap(option.iconSize, button->devicePixelRatioF());
         blank.fill(Qt::transparent);
         option.icon = QIcon(blank);
     }
