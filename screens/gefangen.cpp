@@ -121,10 +121,15 @@ TForm4::TForm4(tk::Services &services, Forms &forms)
     Los2->onKeyUp = [this](int &key) { dispatch([this, &key] { Los2KeyUp(key); }); };
     verbindeAufgabe(*Los, *Los2);
 
-    BitBtn1 = new QPushButton(QStringLiteral("Passwort"), this);
+    auto *passwort = new tk::Button(QStringLiteral("Passwort"), this);
+    BitBtn1 = passwort;
     BitBtn1->setGeometry(kOrtPasswort);
     BitBtn1->setFont(tk::sansFont(11, true));
     tk::setTextColour(BitBtn1, Qt::yellow);
+    // Yellow on the light button face is nearly invisible (about 1:1): the
+    // caption carries the task's black ring, so it reads at full contrast in
+    // the yellow it has always had.
+    passwort->setHalo(Qt::black);
     BitBtn1->setAutoDefault(false);
     tk::pressOnEnter(BitBtn1);
     onClick(BitBtn1, [this] { BitBtn1Click(); });

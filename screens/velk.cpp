@@ -17,7 +17,9 @@
 namespace {
 
 const QColor kOcker(124, 85, 3);
-const QColor kOliv(128, 128, 0);
+// The buttons' captions: olive, a shade darker than the pure (128, 128, 0),
+// which reads at under 4:1 on the light button face.
+const QColor kOliv(107, 107, 0);
 constexpr int kRand = 6; // room between controls that must not touch
 
 QPushButton *glyphButton(QWidget *parent, const QString &caption, const QString &glyph, QRect place)
@@ -43,9 +45,12 @@ void narrowToFit(QLabel *label, int width)
 
 QRadioButton *difficulty(QWidget *parent, const QString &caption, int tag, QRect place)
 {
-    auto *button = new QRadioButton(caption, parent);
+    auto *button = new tk::RadioButton(caption, parent);
     button->setGeometry(place);
     button->setProperty("Tag", tag);
+    // Black on the ochre ground reads at about 3:1: the text stands on a
+    // white ring, as the window's other texts do.
+    button->setHalo(Qt::white);
     return button;
 }
 
@@ -74,8 +79,13 @@ TForm1::TForm1(tk::Services &services, Forms &forms) : tk::Form(services), forms
     Label1->setGeometry(24, 40, 177, 41);
     Label1->setWordWrap(true);
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // The window text, black, reads on the ochre ground at only about 3:1. A
+    // white ring around the glyphs gives every character a light ground of
+    // its own, as on the level-1 task; the ochre and the black stay.
+    Label1->setHalo(Qt::white);
 
     Label3 = new tk::Label(QStringLiteral("Schwierigkeitsgrade:"), this);
+    Label3->setHalo(Qt::white); // on the ochre, as the notice
 
     BitBtn1 = glyphButton(this, QStringLiteral("OK"), QStringLiteral(":/assets/ok.xpm"), {56, 192, 81, 25});
     BitBtn1->setDefault(true);

@@ -205,27 +205,10 @@ private slots:
         const Level l = level(f, n);
         const QImage shown = l.form->grab().toImage().convertToFormat(QImage::Format_RGB32);
         const QRgb ink = l.task->palette().color(QPalette::WindowText).rgb();
-        const QRect task = l.task->geometry() & shown.rect();
-        const auto isInked = [&](QRgb p) { return contrast(p, ink) <= 1.5; };
-        QList<QRgb> touching;
-        int inked = 0;
-        for (int y = task.top(); y <= task.bottom(); ++y)
-            for (int x = task.left(); x <= task.right(); ++x) {
-                if (!isInked(shown.pixel(x, y)))
-                    continue;
-                ++inked;
-                for (int dy = -1; dy <= 1; ++dy)
-                    for (int dx = -1; dx <= 1; ++dx) {
-                        const QPoint next(x + dx, y + dy);
-                        if (shown.rect().contains(next) && !isInked(shown.pixel(next)))
-                            touching << shown.pixel(next);
-                    }
-            }
-        QVERIFY2(inked > 20, qPrintable(QString::number(inked)));
-        const QRgb ground = mostCommon(touching);
-        const double ratio = contrast(ink, ground);
-        QVERIFY2(ratio >= 4.5,
-                 qPrintable(QStringLiteral("%1:1 on %2").arg(ratio).arg(ground, 6, 16, QLatin1Char('0'))));
+        const TextReading task = readText(shown, l.task->geometry(), ink);
+        QVERIFY2(task.inked > 20, qPrintable(QString::number(task.inked)));
+        QVERIFY2(task.ratio >= 4.5,
+                 qPrintable(QStringLiteral("%1:1 on %2").arg(task.ratio).arg(task.ground, 6, 16, QLatin1Char('0'))));
     }
 
     void ghostsTaskReachesTheBox()

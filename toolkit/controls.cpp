@@ -5,6 +5,8 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QStyle>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QTextDocument>
 
 #include <cstdint>
@@ -48,6 +50,70 @@ void Label::paintEvent(QPaintEvent *event)
                     painter.drawText(box.translated(dx, dy), flags, text());
     }
     QLabel::paintEvent(event);
+}
+
+namespace {
+
+// Draws a button's label (its text, in the colour of role) once more over the
+// button as the style has painted it, this time on a ring of the given
+// colour: the label in the ring's colour at each of the eight one-pixel
+// offsets, then in its own colour. The icon keeps its place but is not drawn
+// again.
+void ringLabel(QWidget *button, QStyleOptionButton option, QStyle::SubElement contents, QStyle::ControlElement label,
+               QPalette::ColorRole role, const QColor &ring)
+{
+    option.rect = button->style()->subElementRect(contents, &option, button);
+    if (!option.icon.isNull()) {
+        // A clear picture of the size and density the style gets of the icon.
+        QPixmap blank = option.icon.pixmap(option.iconSize, button->devicePixelRatioF());
+        blank.fill(Qt::transparent);
+        option.icon = QIcon(blank);
+    }
+    QStylePainter painter(button);
+    QStyleOptionButton ringed = option;
+    ringed.palette.setColor(role, ring);
+    const QRect place = ringed.rect;
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+            if (dx != 0 || dy != 0) {
+                ringed.rect = place.translated(dx, dy);
+                painter.drawControl(label, ringed);
+            }
+    painter.drawControl(label, option);
+}
+
+} // namespace
+
+void Button::setHalo(const QColor &colour)
+{
+    halo_ = colour;
+    update();
+}
+
+void Button::paintEvent(QPaintEvent *event)
+{
+    QPushButton::paintEvent(event);
+    if (!halo_.isValid() || text().isEmpty())
+        return;
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    ringLabel(this, option, QStyle::SE_PushButtonContents, QStyle::CE_PushButtonLabel, QPalette::ButtonText, halo_);
+}
+
+void RadioButton::setHalo(const QColor &colour)
+{
+    halo_ = colour;
+    update();
+}
+
+void RadioButton::paintEvent(QPaintEvent *event)
+{
+    QRadioButton::paintEvent(event);
+    if (!halo_.isValid() || text().isEmpty())
+        return;
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    ringLabel(this, option, QStyle::SE_RadioButtonContents, QStyle::CE_RadioButtonLabel, QPalette::WindowText, halo_);
 }
 
 Gauge::Gauge(QWidget *parent) : QProgressBar(parent)

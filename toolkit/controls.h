@@ -9,6 +9,7 @@
 #include <QList>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QString>
 
 class QAbstractButton;
@@ -32,6 +33,37 @@ protected:
 
 private:
     int tag_ = 0;
+    QColor halo_; // invalid: no halo
+};
+
+// A push button whose caption, with a halo colour set, stands on a ring of
+// that colour one pixel wide, as a Label's text does: for a caption colour
+// that does not read on the button face.
+class Button : public QPushButton {
+    Q_OBJECT
+public:
+    using QPushButton::QPushButton;
+    void setHalo(const QColor &colour);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QColor halo_; // invalid: no halo
+};
+
+// A radio button whose text, with a halo colour set, stands on a ring of that
+// colour one pixel wide, as a Label's text does.
+class RadioButton : public QRadioButton {
+    Q_OBJECT
+public:
+    using QRadioButton::QRadioButton;
+    void setHalo(const QColor &colour);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
     QColor halo_; // invalid: no halo
 };
 

@@ -34,3 +34,30 @@ QRgb mostCommon(const QList<QRgb> &pixels)
         }
     return best;
 }
+
+TextReading readText(const QImage &shown, const QRect &area, QRgb ink, const QImage *bare)
+{
+    const QRect inside = area & shown.rect();
+    const auto isLetter
+        = [&](QPoint p) { return contrast(shown.pixel(p), ink) <= 1.5 && (!bare || bare->pixel(p) != shown.pixel(p)); };
+    const QImage &ground = bare ? *bare : shown;
+    TextReading reading;
+    QList<QRgb> touching;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            if (!isLetter({x, y}))
+                continue;
+            ++reading.inked;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const QPoint next(x + dx, y + dy);
+                    if (shown.rect().contains(next) && !isLetter(next))
+                        touching << ground.pixel(next);
+                }
+        }
+    if (!touching.isEmpty()) {
+        reading.ground = mostCommon(touching);
+        reading.ratio = contrast(ink, reading.ground);
+    }
+    return reading;
+}

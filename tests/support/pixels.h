@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Measures on screenshots: how well two colours read against each other, and
-// the colour most pixels of a region have.
+// Measures on screenshots: how well two colours read against each other, the
+// colour most pixels of a region have, and how a text reads on the ground its
+// letters touch.
 #pragma once
 
+#include <QImage>
 #include <QList>
+#include <QRect>
 #include <QRgb>
 
 // The contrast of two colours as readers of small text need it, from 1 to 21:
@@ -13,3 +16,19 @@ double contrast(QRgb a, QRgb b);
 
 // The colour most pixels of a list have.
 QRgb mostCommon(const QList<QRgb> &pixels);
+
+// How a text of one colour reads in a picture.
+struct TextReading {
+    int inked = 0;    // pixels that count as its letters
+    QRgb ground = 0;  // the colour most pixels touching the letters have
+    double ratio = 0; // the text's colour against that ground
+};
+
+// The text of colour ink within area of shown. The text is smoothed, so a
+// pixel counts as a letter's where it is within 1.5:1 of ink. The ground is
+// the colour most of the other pixels touching the letters have.
+// With bare, the same picture with the text drawn invisible: a letter's pixel
+// must also differ from bare (a picture or glyph of the text's colour beside
+// it is no letter), and the ground is read from bare, so that the smoothed
+// edge of a letter counts as what lies beneath it.
+TextReading readText(const QImage &shown, const QRect &area, QRgb ink, const QImage *bare = nullptr);
