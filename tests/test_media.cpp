@@ -182,6 +182,7 @@ private slots:
     void stopKeepsTheClipAndItsLastFrame();
     void playAfterStopGoesOnWhereTheClipStood();
     void playerOutlivingItsWindowReleasesCleanly();
+    void theEndIsToldFromTheEventLoop();
 
     void soundLength_data();
     void soundLength();
@@ -341,6 +342,38 @@ void TestMedia::playAtTheEndRewinds()
     // The blue half ends the clip: once it has ended, play starts it from the
     // red beginning again. Until then play only goes on playing.
     QTRY_VERIFY_WITH_TIMEOUT((player->play(), filled(shot(*window), rect, red)), kFrameWaitMs);
+}
+
+void TestMedia::theEndIsToldFromTheEventLoop()
+{
+    // Once per playing to the end, after the last picture is shown, never
+    // from within a call of the player; a stopped clip tells nothing.
+    auto window = darkWindow({200, 150});
+    const QRect rect(10, 10, 80, 60);
+    auto player = factory_.create();
+    int ends = 0;
+    bool blueAtTheEnd = false;
+    player->setOnEnd([&] {
+        ++ends;
+        blueAtTheEnd = filled(shot(*window), rect, blue);
+    });
+    player->setFileName("rotblau.avi");
+    player->open();
+    playIn(*player, *window, rect);
+    QCOMPARE(ends, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(ends, 1, kFrameWaitMs);
+    QVERIFY(blueAtTheEnd);
+    QTest::qWait(300);
+    QCOMPARE(ends, 1);
+
+    player->play(); // from the beginning again
+    QCOMPARE(ends, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(ends, 2, kFrameWaitMs);
+
+    player->play();
+    player->stop();
+    QTest::qWait(1500); // longer than the clip
+    QCOMPARE(ends, 2);
 }
 
 void TestMedia::stopKeepsTheClipAndItsLastFrame()

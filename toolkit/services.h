@@ -79,6 +79,9 @@ public:
     virtual void play() = 0;
     // Stops playback; the clip stays open. Does nothing when no clip is open.
     virtual void stop() = 0;
+    // Runs each time the clip has played to its end, from the event loop,
+    // never from within a call of this player.
+    virtual void setOnEnd(std::function<void()> onEnd) = 0;
 };
 
 class MediaFactory {

@@ -73,6 +73,8 @@ private:
     size_t errorsSeen_ = 0;
 };
 
+class Player;
+
 // Records what the windows ask of their players, in one shared log.
 class Media : public tk::MediaFactory {
 public:
@@ -82,6 +84,14 @@ public:
     std::map<QString, QString> failing;
     // Runs at each open, before it succeeds or fails, with the clip's name.
     std::function<void(const QString &)> onOpen;
+    // The named clip plays to its end, as the event loop tells it: every
+    // player that plays it stops there and tells its window. False when no
+    // player plays it.
+    bool end(const QString &name);
+
+private:
+    friend class Player;
+    std::vector<Player *> players_;
 };
 
 class Sound : public tk::Sound {
