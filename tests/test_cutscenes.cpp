@@ -484,16 +484,18 @@ private slots:
     void firstClipNeverTakesTheFocusFromAnotherProgram()
     {
         // Level 1's hand-over shows the clip again every 200 ms. While another
-        // program has the focus, the clip is only raised: neither restored
-        // from the task bar (the window manager would focus it) nor activated.
+        // program has the focus, the clip is left where it is: not raised over
+        // that program, not restored from the task bar (the window manager
+        // would focus it), not activated.
         Fixture f;
         toFirstClip(f);
         f.desktop.active = false;
         f.desktop.log.clear();
         f.advance(1000);
-        QCOMPARE(f.desktop.log, QStringList(5, QStringLiteral("raise Form3")));
-        // While the game has the focus, a minimised clip comes back at the
-        // next tick; it is not activated again.
+        QCOMPARE(f.desktop.log, QStringList());
+        // While the game has the focus, each tick keeps the clip above the
+        // game's other windows, and a minimised clip comes back at the next
+        // tick; it is not activated again.
         f.desktop.active = true;
         f.desktop.log.clear();
         f.advance(200);

@@ -160,6 +160,7 @@ public:
     void restore(QWidget *window) override { log << QStringLiteral("restore ") + window->objectName(); }
     void raise(QWidget *window) override { log << QStringLiteral("raise ") + window->objectName(); }
     void activate(QWidget *window) override { log << QStringLiteral("activate ") + window->objectName(); }
+    void alert(QWidget *window) override { log << QStringLiteral("alert ") + window->objectName(); }
     int outerHeight(const QWidget *window) const override
     {
         return outer ? *outer : tk::standardOuterHeight(window->height());
