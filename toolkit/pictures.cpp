@@ -117,6 +117,8 @@ Picture::Picture(QWidget *parent) : QWidget(parent)
 {
     installAccessibleFactory();
     setAttribute(Qt::WA_NoSystemBackground);
+    // Nothing to type or press here; a click is the mouse's.
+    setFocusPolicy(Qt::NoFocus);
 }
 
 void Picture::setPicture(const QString &resource, bool transparent, Fit fit)
