@@ -183,6 +183,7 @@ private slots:
     void playAfterStopGoesOnWhereTheClipStood();
     void playerOutlivingItsWindowReleasesCleanly();
     void theEndIsToldFromTheEventLoop();
+    void clipIsScaledSmoothlyToTheScreensPixels();
 
     void soundLength_data();
     void soundLength();
@@ -374,6 +375,36 @@ void TestMedia::theEndIsToldFromTheEventLoop()
     player->stop();
     QTest::qWait(1500); // longer than the clip
     QCOMPARE(ends, 2);
+}
+
+void TestMedia::clipIsScaledSmoothlyToTheScreensPixels()
+{
+    // A gradient shown at twice its size, at the scale factor CTest runs
+    // with (1, 1.5, 2): neighbouring screen pixels differ, as a filtered
+    // picture's do, rather than standing in pairs, as when the picture is
+    // stretched pixel by pixel to the screen's density.
+    QImage gradient(32, 32, QImage::Format_RGB32);
+    for (int y = 0; y < gradient.height(); ++y)
+        for (int x = 0; x < gradient.width(); ++x)
+            gradient.setPixel(x, y, qRgb(x * 8, y * 8, 128));
+    QVERIFY(writeFile(dir_.filePath("verlauf.avi"), mjpegAvi(QList<QImage>(10, gradient), 10)));
+    auto window = darkWindow({100, 100});
+    const QRect rect(10, 10, 64, 64);
+    auto player = playInto(*window, "verlauf.avi", rect);
+    const qreal ratio = window->devicePixelRatioF();
+    const QRect pixels
+        = QRectF(QPointF(rect.topLeft()) * ratio, QSizeF(rect.size()) * ratio).toRect().adjusted(4, 4, -4, -4);
+    QTRY_VERIFY_WITH_TIMEOUT(shot(*window).pixel(pixels.center()) != kGround.rgb(), kFrameWaitMs);
+    const QImage shown = shot(*window);
+    QCOMPARE(shown.size(), (QSizeF(window->size()) * ratio).toSize());
+    int pairs = 0;
+    int same = 0;
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+        for (int x = pixels.left(); x < pixels.right(); ++x) {
+            ++pairs;
+            same += shown.pixel(x, y) == shown.pixel(x + 1, y);
+        }
+    QVERIFY2(same * 5 < pairs, qPrintable(QStringLiteral("%1 of %2 neighbours alike").arg(same).arg(pairs)));
 }
 
 void TestMedia::stopKeepsTheClipAndItsLastFrame()

@@ -29,7 +29,8 @@ QIcon gameIcon();
 QIcon glyphIcon(const QString &resource, bool transparent);
 
 // A picture control: stretched to its box or drawn at its own size from the
-// top left. It never takes the keyboard focus; screen readers see it as a
+// top left, scaled smoothly wherever its pixels and the screen's differ. It
+// never takes the keyboard focus; screen readers see it as a
 // picture with its accessible name. The picture is decoded when it is first
 // painted, so windows that are never shown cost nothing at start-up. A click
 // runs onClick.
