@@ -500,6 +500,13 @@ private slots:
         f.desktop.log.clear();
         f.advance(200);
         QCOMPARE(f.desktop.log, (QStringList{"restore Form3", "raise Form3"}));
+        // Once the clip has the focus it is in front already: not raised
+        // again, which in the moment before the game hears of a switch to
+        // another program would lift it over that program.
+        QVERIFY(QTest::qWaitForWindowActive(f.forms().Form3));
+        f.desktop.log.clear();
+        f.advance(200);
+        QCOMPARE(f.desktop.log, QStringList{"restore Form3"});
         // Level 2, shown anew when the clip closes, takes the focus.
         f.desktop.log.clear();
         f.forms().Form3->SpeedButton1->click();

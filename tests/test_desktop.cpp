@@ -155,15 +155,21 @@ private slots:
 
         QProcess other;
         QVERIFY(startOtherProgram(other));
-        QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() == nullptr, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(onScreen(inClip), kOtherColour, 10000);
-        for (int tick = 0; tick < 25; ++tick) {
-            kit.timers.advance(200);
-            QCoreApplication::processEvents();
-            QVERIFY(clip->isVisible());
-            // The screen is read after the window system has done what the
-            // showing asked of it.
-            QCOMPARE(onScreen(inClip), kOtherColour);
+        // Five seconds of showings at once, while the game may not yet have
+        // heard that it lost the focus (Qt waits a moment for a focus that
+        // moves between its own windows), and five more once it has.
+        for (bool heard : {false, true}) {
+            if (heard)
+                QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() == nullptr, 10000);
+            for (int tick = 0; tick < 25; ++tick) {
+                kit.timers.advance(200);
+                QCoreApplication::processEvents();
+                QVERIFY(clip->isVisible());
+                // The screen is read after the window system has done what
+                // the showing asked of it.
+                QCOMPARE(onScreen(inClip), kOtherColour);
+            }
         }
         QVERIFY(w.Form2->Go.enabled());
         QVERIFY(!clip->isActiveWindow());

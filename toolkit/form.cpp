@@ -56,9 +56,14 @@ void Form::Show()
     // a raise would lift the window over the program the user turned to. A
     // newly shown window then only asks to be looked at; showing one again
     // does nothing.
+    // The window that has the focus is in front of the game's others
+    // already, and is not raised again: the window system tells the game
+    // only a moment later that the user has turned to another program, and
+    // a raise in that moment would lift the window over it.
     if (active) {
         services_.desktop.restore(this);
-        services_.desktop.raise(this);
+        if (hidden || !isActiveWindow())
+            services_.desktop.raise(this);
         if (hidden)
             services_.desktop.activate(this);
     } else if (hidden) {
