@@ -253,6 +253,16 @@ void Player::tickOnce()
         clock_.pause();
         clock_.setTo(endUs_);
         unload();
+        // Told from the event loop: the end may come within play itself,
+        // and the handler may close or open clips.
+        if (onEnd_)
+            QMetaObject::invokeMethod(
+                &timer_,
+                [this] {
+                    if (ended_ && onEnd_)
+                        onEnd_();
+                },
+                Qt::QueuedConnection);
         return;
     }
     qint64 waitUs = qMin<qint64>(longestWaitMs * 1000, endUs_ - now);

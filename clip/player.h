@@ -43,6 +43,7 @@ public:
     void setDisplayRect(const QRect &rect) override;
     void play() override;
     void stop() override;
+    void setOnEnd(std::function<void()> onEnd) override { onEnd_ = std::move(onEnd); }
     tk::clip::Status status() const override;
 
 private:
@@ -84,6 +85,7 @@ private:
     qint64 mostHeldBytes_ = 0;
     qint64 mostSoundBytes_ = 0;
     qint64 longestTickUs_ = 0;
+    std::function<void()> onEnd_;
     QTimer timer_;
     SoundOutput output_{&timer_};
 };

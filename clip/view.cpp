@@ -14,17 +14,27 @@ View::View(QWidget *window) : QWidget(window)
     setFocusPolicy(Qt::NoFocus);
 }
 
-// The image the next frame is converted into, of the view's size. Its lines
-// are aligned and the buffer padded, as libswscale's vector code writes whole
-// blocks past the last pixel.
+// The view's size in the screen's pixels: at 1.5 or 2 the frame is scaled
+// (and filtered) once, by libswscale, to what the screen shows.
+QSize View::pixels() const
+{
+    return (QSizeF(size()) * devicePixelRatioF()).toSize();
+}
+
+// The image the next frame is converted into, of the view's size in the
+// screen's pixels. Its lines are aligned and the buffer padded, as
+// libswscale's vector code writes whole blocks past the last pixel.
 QImage &View::canvas()
 {
-    if (image_.size() != size() || !buffer_) {
+    const QSize target = pixels();
+    if (image_.size() != target || !buffer_) {
         image_ = QImage();
-        const qsizetype stride = (qsizetype(qMax(1, width())) * 4 + 63) & ~qsizetype(63);
-        buffer_.reset(static_cast<uchar *>(av_mallocz(size_t(stride * qMax(1, height()) + 256))));
-        if (buffer_)
-            image_ = QImage(buffer_.get(), width(), height(), stride, QImage::Format_RGB32);
+        const qsizetype stride = (qsizetype(qMax(1, target.width())) * 4 + 63) & ~qsizetype(63);
+        buffer_.reset(static_cast<uchar *>(av_mallocz(size_t(stride * qMax(1, target.height()) + 256))));
+        if (buffer_) {
+            image_ = QImage(buffer_.get(), target.width(), target.height(), stride, QImage::Format_RGB32);
+            image_.setDevicePixelRatio(devicePixelRatioF());
+        }
     }
     return image_;
 }
@@ -91,10 +101,12 @@ void View::paintEvent(QPaintEvent *)
     QPainter painter(this);
     if (image_.isNull())
         painter.fillRect(rect(), palette().window());
-    else if (image_.size() == size())
+    else if (image_.size() == pixels())
         painter.drawImage(0, 0, image_);
-    else // a kept picture, the view resized since
+    else { // a kept picture, the view resized or moved to another screen since
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(rect(), image_);
+    }
 }
 
 } // namespace clip

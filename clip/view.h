@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The clip's picture: a child widget of the display window that paints the
-// latest frame, converted by libswscale to the widget's own size. Before the
+// latest frame, converted and scaled smoothly by libswscale to the widget's
+// own size in the screen's pixels. Before the
 // first frame it paints the window's ground. GUI thread only, like every widget.
 //
 // A view whose clip is stopped keeps the last picture as one image of its own
@@ -30,6 +31,7 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    QSize pixels() const;
     QImage &canvas();
 
     Scaler scaler_;

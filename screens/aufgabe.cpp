@@ -43,6 +43,7 @@ void passwortKnopf(QAbstractButton &knopf)
     auto *kuerzel = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_P), &knopf);
     QObject::connect(kuerzel, &QShortcut::activated, &knopf, &QAbstractButton::click);
     knopf.setAccessibleDescription(QStringLiteral("Tastenkürzel: Alt+P"));
+    tk::arrowsStay(&knopf);
 }
 
 void stelleAufgabe(tk::Label &los, TZahlbox &antwort, const QString &text, int ergebnis)

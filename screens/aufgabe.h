@@ -34,6 +34,7 @@ void verbindeAufgabe(tk::Label &los, TZahlbox &antwort);
 // The "Passwort" button of levels 1 and 2: Alt+P presses it from anywhere in
 // its window, so a player on the keyboard need not leave the answer box. The
 // caption stays as it is; screen readers read the key in its description.
+// The arrow keys leave the keyboard on it.
 void passwortKnopf(QAbstractButton &knopf);
 
 // Sets a task: its text into the task label and into the answer box's

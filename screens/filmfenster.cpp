@@ -24,12 +24,15 @@ FilmFenster::FilmFenster(tk::Services &services, Forms &forms, const QString &ca
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFont(tk::sansFont());
     tk::setGround(this, kDunkelgrau);
-    // The window itself holds the keyboard, not its eject button: a child
-    // who has just typed the password presses Enter or Space once more out
-    // of habit, and that must not close the clip before the next password
-    // has been read. Tab reaches the button; Escape is a deliberate key.
+    // While the clip plays the window itself holds the keyboard, not its
+    // eject button: a child who has just typed the password presses Enter
+    // or Space once more out of habit, and that must not close the clip
+    // before the next password has been read. Tab reaches the button;
+    // Escape is a deliberate key. At the clip's end the button takes the
+    // keyboard (filmZuEnde).
     setFocusPolicy(Qt::ClickFocus);
     setFocus();
+    MediaPlayer1->setOnEnd([this] { dispatch([this] { filmZuEnde(); }); });
     resize(tk::clientOfOuter(outer.width(), outer.height(), true));
     // move() places the outer frame, so centre the designed outer size.
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
@@ -46,6 +49,8 @@ void FilmFenster::auswurfKnopf(const QRect &place, const QString &name)
     SpeedButton1->setIconSize(tk::loadPicture(glyph, true).size());
     SpeedButton1->setGeometry(place);
     SpeedButton1->setAccessibleName(name);
+    SpeedButton1->setAccessibleDescription(
+        QStringLiteral("Escape schließt das Fenster, nach dem Film auch die Eingabetaste oder die Leertaste"));
     onClick(SpeedButton1, [this] { SpeedButton1Click(); });
     // Escape closes the window as the button does.
     setEscapeButton(SpeedButton1);
@@ -53,8 +58,19 @@ void FilmFenster::auswurfKnopf(const QRect &place, const QString &name)
 
 void FilmFenster::spieleFilm(const QString &file, const QRect &rect)
 {
+    // A window shown again plays its clip again: the keyboard is back on
+    // the window until the clip's end.
+    setFocus(Qt::OtherFocusReason);
     MediaPlayer1->setFileName(file);
-    MediaPlayer1->open();
+    try {
+        MediaPlayer1->open();
+    } catch (const tk::Failure &) {
+        // Nothing to watch: once the error box is closed the button goes on.
+        // The Enter that closes the box is pressed there, so only its
+        // release reaches the button, and that presses nothing.
+        filmZuEnde();
+        throw;
+    }
     MediaPlayer1->setDisplay(this);
     MediaPlayer1->setDisplayRect(rect);
     MediaPlayer1->play();
@@ -63,4 +79,10 @@ void FilmFenster::spieleFilm(const QString &file, const QRect &rect)
 void FilmFenster::SpeedButton1Click()
 {
     Close();
+}
+
+void FilmFenster::filmZuEnde()
+{
+    if (SpeedButton1)
+        SpeedButton1->setFocus(Qt::OtherFocusReason);
 }

@@ -15,8 +15,10 @@ class SpeedButton;
 // A clip window: resizable, with only a close box, on dark grey with the
 // window font, the client area of the designed tool window, centred on the
 // screen. It plays one clip into a rectangle of itself; its eject button
-// closes it, and Escape presses that button. It shows with the keyboard on
-// the window itself: Enter and Space do nothing until Tab reaches the button.
+// closes it, and Escape presses that button. While the clip plays the
+// keyboard is on the window itself: Enter and Space do nothing until Tab
+// reaches the button. Once the clip has played to its end, or when there is
+// no clip to play, the button has the keyboard and Enter or Space goes on.
 class FilmFenster : public tk::Form {
     Q_OBJECT
 public:
@@ -24,17 +26,21 @@ public:
     tk::SpeedButton *SpeedButton1 = nullptr;       // the eject button: closes the window
 
     void SpeedButton1Click();
+    // The clip is over or never began: the eject button takes the keyboard.
+    void filmZuEnde();
 
 protected:
     FilmFenster(tk::Services &services, Forms &forms, const QString &caption, QSize outer);
 
     // Makes the eject button: the red glyph centred, no text, pressed by a
-    // click and by Escape, and by Space or Enter once Tab has reached it.
-    // name is what screen readers announce.
+    // click and by Escape, and by Space or Enter once it has the keyboard
+    // (Tab, or the clip's end). name is what screen readers announce; the
+    // description names the keys.
     void auswurfKnopf(const QRect &place, const QString &name);
 
     // Opens the clip and plays it scaled into the rectangle of this window. A
-    // clip that cannot be opened fails here and the later steps are skipped.
+    // clip that cannot be opened fails here and the later steps are skipped;
+    // the eject button then has the keyboard once the error box is closed.
     void spieleFilm(const QString &file, const QRect &rect);
 
     Forms &forms_;

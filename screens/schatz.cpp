@@ -26,11 +26,14 @@ constexpr int kGegnerTaktLangsam = 4000; // on "Leicht" and "Unmöglich"
 constexpr int kUebergabeTakt = 2;        // ms from the win to the won clip (Go)
 
 // A bar: a plain button face hanging from the top edge, invisible at height 0.
+// It shows no text and does nothing when pressed, so it never takes the
+// keyboard: Tab stays with the answer box, where the ring can be seen.
 QPushButton *balken(QWidget *parent, const QRect &ort)
 {
     auto *button = new QPushButton(parent);
     button->setGeometry(ort);
     button->setAutoDefault(false);
+    button->setFocusPolicy(Qt::NoFocus);
     return button;
 }
 
@@ -78,8 +81,6 @@ TForm6::TForm6(tk::Services &services, Forms &forms)
     // dark blue focus ring stands out from both.
     focusRing()->setColour(QColor(0, 0, 160));
 
-    setTabOrder(Los2, Button1);
-    setTabOrder(Button1, Button2);
     Los2->setFocus();
 }
 

@@ -23,6 +23,7 @@
 #include <QAccessible>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QTest>
 
 namespace {
@@ -342,7 +343,7 @@ private slots:
         QTest::addColumn<int>("tabs");
         QTest::newRow("level 1, Passwort focused") << 2 << 1;
         QTest::newRow("level 2, Passwort focused") << 4 << 1;
-        QTest::newRow("level 3, a bar focused") << 6 << 1;
+        QTest::newRow("level 3, Tab stays in the answer box") << 6 << 1;
         QTest::newRow("settings (Escape is its Abbrechen)") << 1 << 0;
     }
     void escapeWithoutAnEjectButtonDoesNothing()
@@ -493,6 +494,39 @@ private slots:
     // Tab may take the keyboard to "Passwort", but what a child types is
     // meant for the answer box: a digit typed on the button goes into the
     // box, the keyboard with it, and the answer is checked as usual.
+    // Keys that type nothing keep their place on "Passwort": the focus stays
+    // on the button and the child's digits stay in the answer box.
+    void keysWithoutTextStayOnPasswort_data()
+    {
+        QTest::addColumn<int>("n");
+        QTest::addColumn<int>("key");
+        const std::pair<const char *, Qt::Key> keys[] = {
+            {"Backspace", Qt::Key_Backspace}, {"Delete", Qt::Key_Delete}, {"Escape", Qt::Key_Escape},
+            {"Left", Qt::Key_Left},           {"Right", Qt::Key_Right},   {"Up", Qt::Key_Up},
+            {"Down", Qt::Key_Down},           {"Home", Qt::Key_Home},     {"End", Qt::Key_End},
+        };
+        for (int n : {1, 2})
+            for (const auto &[name, key] : keys)
+                QTest::addRow("level %d, %s", n, name) << n << int(key);
+    }
+    void keysWithoutTextStayOnPasswort()
+    {
+        QFETCH(int, n);
+        QFETCH(int, key);
+        Fixture f;
+        const Level l = level(f, n);
+        QVERIFY(QTest::qWaitForWindowActive(l.form));
+        QTest::keyClicks(l.box, QStringLiteral("7"));
+        QCOMPARE(l.box->text(), QStringLiteral("7"));
+        Fixture::press(l.form, Qt::Key_Tab);
+        QCOMPARE(l.form->focusWidget(), l.password);
+        Fixture::press(l.form, Qt::Key(key));
+        QCOMPARE(l.form->focusWidget(), l.password);
+        QCOMPARE(l.box->text(), QStringLiteral("7"));
+        QVERIFY(f.dialogs.shown.empty());
+        QVERIFY(l.form->isVisible());
+    }
+
     void typingAfterTabGoesToTheAnswerBox_data()
     {
         QTest::addColumn<int>("n");
@@ -514,6 +548,43 @@ private slots:
         QCOMPARE(l.box->text(), answer);
         Fixture::press(l.form, Qt::Key_Return);
         QCOMPARE(f.dialogs.texts(), QStringList{QStringLiteral("Richtig")});
+    }
+
+    // Tab and Shift+Tab go round what a child can see and use: the answer
+    // box and the "Passwort" button; on level 3 the answer box alone, also
+    // once the bars have grown (buttons without text or use). The ring is
+    // always there to be seen.
+    void tabGoesRoundWhatAChildCanSee_data()
+    {
+        QTest::addColumn<int>("n");
+        QTest::addColumn<int>("stops");
+        QTest::newRow("level 1") << 1 << 2;
+        QTest::newRow("level 2") << 2 << 2;
+        QTest::newRow("level 3") << 3 << 1;
+    }
+    void tabGoesRoundWhatAChildCanSee()
+    {
+        QFETCH(int, n);
+        QFETCH(int, stops);
+        Fixture f;
+        f.forms().Form1->Hide();
+        const Level l = level(f, n);
+        QVERIFY(QTest::qWaitForWindowActive(l.form));
+        Fixture::answerRight(l, 3);
+        f.advance(9000); // the rival's bar grows too
+        QVERIFY(f.dialogs.open == 0);
+        if (n == 3)
+            QVERIFY(f.forms().Form6->Button1->height() > 0 && f.forms().Form6->Button2->height() > 0);
+        QSet<QWidget *> visited;
+        for (Qt::KeyboardModifiers how : {Qt::NoModifier, Qt::ShiftModifier})
+            for (int i = 0; i < 5; ++i) {
+                Fixture::press(l.form, Qt::Key_Tab, how);
+                QWidget *focused = l.form->focusWidget();
+                QVERIFY(focused == l.box || (l.password && focused == l.password));
+                QVERIFY(l.form->focusRing()->isVisible());
+                visited.insert(focused);
+            }
+        QCOMPARE(visited.size(), stops);
     }
 
     void focusRingStandsOut_data()

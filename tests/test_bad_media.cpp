@@ -373,6 +373,7 @@ public:
     void setDisplayRect(const QRect &rect) override { real_->setDisplayRect(rect); }
     void play() override { real_->play(); }
     void stop() override { real_->stop(); }
+    void setOnEnd(std::function<void()> onEnd) override { real_->setOnEnd(std::move(onEnd)); }
 
 private:
     std::vector<Opening> &log_;

@@ -15,7 +15,9 @@
 #include "tests/support/fixture.h"
 #include "toolkit/timer.h"
 #include "toolkit/controls.h"
+#include "toolkit/focus_ring.h"
 
+#include <QAccessible>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPushButton>
@@ -117,6 +119,18 @@ void reach(Fixture &f, int screen)
         szene(f, screen).form->Show();
         break;
     }
+}
+
+// The rest of an Enter whose press closed a box: its repeats, then its
+// release, where the keyboard now is.
+void restOfAnEnter(QWidget *window)
+{
+    QWidget *target = window->focusWidget() ? window->focusWidget() : window;
+    for (int i = 0; i < 3; ++i) {
+        QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), true);
+        QCoreApplication::sendEvent(target, &repeat);
+    }
+    QTest::keyRelease(target, Qt::Key_Return);
 }
 
 bool isRed(QRgb c)
@@ -386,6 +400,67 @@ private slots:
         QCOMPARE(f.media.log.count("open " + s.clip), 1);
     }
 
+    // While the clip plays Enter and Space do nothing: the password must be
+    // read. Once the clip has played to its end, or when it could not be
+    // opened (after its error box), the eject button has the keyboard and
+    // its ring, and Enter goes on. The rest of an Enter whose press closed a
+    // box (its repeats and its release) presses nothing.
+    void enterGoesOnOnceTheClipIsOver_data()
+    {
+        QTest::addColumn<int>("screen");
+        QTest::addColumn<bool>("clipOpens");
+        QTest::addColumn<int>("key");
+        for (int screen : {3, 5, 7, 8})
+            for (bool opens : {true, false})
+                QTest::addRow("Form%d, %s", screen, opens ? "played to its end" : "clip missing")
+                    << screen << opens << int(opens == (screen % 2 == 1) ? Qt::Key_Return : Qt::Key_Space);
+    }
+    void enterGoesOnOnceTheClipIsOver()
+    {
+        QFETCH(int, screen);
+        QFETCH(bool, clipOpens);
+        QFETCH(int, key);
+        Fixture f;
+        const Szene s = szene(f, screen);
+        if (!clipOpens)
+            f.media.failing[s.clip] = QStringLiteral("Die Datei fehlt");
+        reach(f, screen);
+        QVERIFY(QTest::qWaitForWindowActive(s.form));
+        const auto stops = [&f] { return f.media.log.filter(QStringLiteral("stop")).size(); };
+        if (clipOpens) {
+            QCOMPARE(s.form->focusWidget(), s.form);
+            for (int i = 0; i < 3; ++i)
+                for (Qt::Key k : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space})
+                    Fixture::press(s.form, k);
+            f.advance(1000); // level 1's hand-over shows the first clip again meanwhile
+            QVERIFY(s.form->isVisible());
+            QCOMPARE(stops(), 0);
+            QCOMPARE(s.form->focusWidget(), s.form);
+            QVERIFY(!s.form->focusRing()->isVisible());
+            QVERIFY(f.media.end(s.clip));
+        } else {
+            QCOMPARE(f.dialogs.newErrors(), QStringLiteral("Die Velk!: Die Datei fehlt."));
+        }
+        QCOMPARE(s.form->focusWidget(), s.button);
+        QVERIFY(s.form->focusRing()->isVisible());
+        const int k = tk::FocusRing::kWidth;
+        QCOMPARE(s.form->focusRing()->geometry(), s.button->geometry().adjusted(-k, -k, k, k));
+        // The button tells a screen reader which keys close the window.
+        const QString keys = QAccessible::queryAccessibleInterface(s.button)->text(QAccessible::Description);
+        for (const char *name : {"Escape", "Eingabetaste", "Leertaste"})
+            QVERIFY2(keys.contains(QLatin1String(name)), qPrintable(keys));
+
+        restOfAnEnter(s.form);
+        QVERIFY(s.form->isVisible());
+        QCOMPARE(stops(), 0);
+        try {
+            Fixture::press(s.form, Qt::Key(key));
+        } catch (const tk::Halt &) {}
+        QCOMPARE(stops(), 1);
+        QCOMPARE(f.process.ended, screen == 7);
+        QVERIFY(!s.form->isVisible() || f.process.ended);
+    }
+
     void firstClipIsRaisedNotRestartedByLevel1sHandOver()
     {
         Fixture f;
@@ -409,20 +484,29 @@ private slots:
     void firstClipNeverTakesTheFocusFromAnotherProgram()
     {
         // Level 1's hand-over shows the clip again every 200 ms. While another
-        // program has the focus, the clip is only raised: neither restored
-        // from the task bar (the window manager would focus it) nor activated.
+        // program has the focus, the clip is left where it is: not raised over
+        // that program, not restored from the task bar (the window manager
+        // would focus it), not activated.
         Fixture f;
         toFirstClip(f);
         f.desktop.active = false;
         f.desktop.log.clear();
         f.advance(1000);
-        QCOMPARE(f.desktop.log, QStringList(5, QStringLiteral("raise Form3")));
-        // While the game has the focus, a minimised clip comes back at the
-        // next tick; it is not activated again.
+        QCOMPARE(f.desktop.log, QStringList());
+        // While the game has the focus, each tick keeps the clip above the
+        // game's other windows, and a minimised clip comes back at the next
+        // tick; it is not activated again.
         f.desktop.active = true;
         f.desktop.log.clear();
         f.advance(200);
         QCOMPARE(f.desktop.log, (QStringList{"restore Form3", "raise Form3"}));
+        // Once the clip has the focus it is in front already: not raised
+        // again, which in the moment before the game hears of a switch to
+        // another program would lift it over that program.
+        QVERIFY(QTest::qWaitForWindowActive(f.forms().Form3));
+        f.desktop.log.clear();
+        f.advance(200);
+        QCOMPARE(f.desktop.log, QStringList{"restore Form3"});
         // Level 2, shown anew when the clip closes, takes the focus.
         f.desktop.log.clear();
         f.forms().Form3->SpeedButton1->click();

@@ -1,15 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop seam on a real X server: whether the game has the keyboard, as
-// the window system says, decides whether a window the game shows takes it.
+// the window system says, decides whether a window the game shows takes it
+// and whether the game's windows come to the front.
 // Run by with_xvfb.sh; a second run of this program is the other program
 // that takes the keyboard away.
 
-#include "tests/support/fakes.h"
+#include "screens/film.h"
+#include "screens/velk.h"
+#include "screens/velkh.h"
+#include "tests/support/fixture.h"
+#include "toolkit/controls.h"
 #include "toolkit/form.h"
 #include "toolkit/qt_platform.h"
 
 #include <QApplication>
 #include <QProcess>
+#include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QWidget>
 
@@ -19,6 +26,9 @@
 namespace {
 
 const char kOtherProgram[] = "--other-program";
+// The other program's window: magenta, over the middle of the screen.
+const QColor kOtherColour(255, 0, 255);
+const QSize kOtherSize(600, 500);
 
 // The other program: one window that takes the keyboard and says so.
 int otherProgram(int argc, char *argv[])
@@ -26,7 +36,13 @@ int otherProgram(int argc, char *argv[])
     QApplication app(argc, argv);
     QWidget window;
     window.setWindowTitle(QStringLiteral("anderes Programm"));
-    window.resize(200, 100);
+    window.setAutoFillBackground(true);
+    QPalette palette = window.palette();
+    palette.setColor(QPalette::Window, kOtherColour);
+    window.setPalette(palette);
+    window.resize(kOtherSize);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    window.move(screen.center() - QPoint(kOtherSize.width() / 2, kOtherSize.height() / 2));
     window.show();
     window.activateWindow();
     if (!QTest::qWaitForWindowActive(&window, 10000))
@@ -40,6 +56,27 @@ class GameWindow : public tk::Form {
 public:
     using tk::Form::Form;
 };
+
+// Starts the other program and waits until it has the keyboard.
+bool startOtherProgram(QProcess &other)
+{
+    other.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kOtherProgram)});
+    return other.waitForReadyRead(20000) && other.readLine().trimmed() == "active";
+}
+
+void endOtherProgram(QProcess &other)
+{
+    if (other.state() != QProcess::NotRunning) {
+        other.kill();
+        other.waitForFinished();
+    }
+}
+
+// What the screen shows at a point: the window in front there.
+QColor onScreen(QPoint point)
+{
+    return QGuiApplication::primaryScreen()->grabWindow(0, point.x(), point.y(), 1, 1).toImage().pixelColor(0, 0);
+}
 
 } // namespace
 
@@ -66,9 +103,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&game, 10000));
         QProcess other;
         if (otherTakesIt) {
-            other.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kOtherProgram)});
-            QVERIFY(other.waitForReadyRead(20000));
-            QCOMPARE(other.readLine().trimmed(), QByteArray("active"));
+            QVERIFY(startOtherProgram(other));
             QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() == nullptr, 10000);
         }
         QCOMPARE(desktop.programActive(), !otherTakesIt);
@@ -87,10 +122,59 @@ private slots:
         } else {
             QVERIFY(QTest::qWaitForWindowActive(&shown, 10000));
         }
-        if (other.state() != QProcess::NotRunning) {
-            other.kill();
-            other.waitForFinished();
+        endOtherProgram(other);
+    }
+
+    // Level 1's hand-over shows the first clip again every 200 ms. With
+    // another program activated over the clip, five seconds of those
+    // showings (virtual time, the real window system) leave that program in
+    // front and the keyboard with it.
+    void anotherProgramStaysOverTheFirstClip()
+    {
+        fake::Kit kit;
+        tk::QtDesktop desktop;
+        tk::Services services{kit.timers, kit.dialogs, kit.media,      kit.sound,
+                              kit.random, kit.process, kit.dispatcher, desktop};
+        Game game(services);
+        game.start();
+        const Forms &w = game.forms();
+        // No window manager here: the test gives the first window the focus.
+        w.Form1->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.Form1, 10000));
+        w.Form1->BitBtn1->click();
+        QVERIFY(QTest::qWaitForWindowActive(w.Form2, 10000));
+        kit.dialogs.answerInput(passwordAfter(1));
+        w.Form2->SpeedButton2->click();
+        kit.timers.advance(200);
+        TForm3 *clip = w.Form3;
+        QVERIFY(QTest::qWaitForWindowActive(clip, 10000));
+        // A point of the clip's picture, which stays dark without a clip
+        // player, in the middle of the screen where the other window comes.
+        const QPoint inClip = clip->mapToGlobal(TForm3::kBild.center());
+        QTRY_COMPARE_WITH_TIMEOUT(onScreen(inClip), QColor(45, 45, 45), 10000);
+
+        QProcess other;
+        QVERIFY(startOtherProgram(other));
+        QTRY_COMPARE_WITH_TIMEOUT(onScreen(inClip), kOtherColour, 10000);
+        // Five seconds of showings at once, while the game may not yet have
+        // heard that it lost the focus (Qt waits a moment for a focus that
+        // moves between its own windows), and five more once it has.
+        for (bool heard : {false, true}) {
+            if (heard)
+                QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() == nullptr, 10000);
+            for (int tick = 0; tick < 25; ++tick) {
+                kit.timers.advance(200);
+                QCoreApplication::processEvents();
+                QVERIFY(clip->isVisible());
+                // The screen is read after the window system has done what
+                // the showing asked of it.
+                QCOMPARE(onScreen(inClip), kOtherColour);
+            }
         }
+        QVERIFY(w.Form2->Go.enabled());
+        QVERIFY(!clip->isActiveWindow());
+        QVERIFY(kit.dialogs.newErrors().isEmpty());
+        endOtherProgram(other);
     }
 };
 

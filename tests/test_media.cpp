@@ -183,6 +183,8 @@ private slots:
     void stopKeepsTheClipAndItsLastFrame();
     void playAfterStopGoesOnWhereTheClipStood();
     void playerOutlivingItsWindowReleasesCleanly();
+    void theEndIsToldFromTheEventLoop();
+    void clipIsScaledSmoothlyToTheScreensPixels();
 
     void soundLength_data();
     void soundLength();
@@ -342,6 +344,68 @@ void TestMedia::playAtTheEndRewinds()
     // The blue half ends the clip: once it has ended, play starts it from the
     // red beginning again. Until then play only goes on playing.
     QTRY_VERIFY_WITH_TIMEOUT((player->play(), filled(shot(*window), rect, red)), kFrameWaitMs);
+}
+
+void TestMedia::theEndIsToldFromTheEventLoop()
+{
+    // Once per playing to the end, after the last picture is shown, never
+    // from within a call of the player; a stopped clip tells nothing.
+    auto window = darkWindow({200, 150});
+    const QRect rect(10, 10, 80, 60);
+    auto player = factory_.create();
+    int ends = 0;
+    bool blueAtTheEnd = false;
+    player->setOnEnd([&] {
+        ++ends;
+        blueAtTheEnd = filled(shot(*window), rect, blue);
+    });
+    player->setFileName("rotblau.avi");
+    player->open();
+    playIn(*player, *window, rect);
+    QCOMPARE(ends, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(ends, 1, kFrameWaitMs);
+    QVERIFY(blueAtTheEnd);
+    QTest::qWait(300);
+    QCOMPARE(ends, 1);
+
+    player->play(); // from the beginning again
+    QCOMPARE(ends, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(ends, 2, kFrameWaitMs);
+
+    player->play();
+    player->stop();
+    QTest::qWait(1500); // longer than the clip
+    QCOMPARE(ends, 2);
+}
+
+void TestMedia::clipIsScaledSmoothlyToTheScreensPixels()
+{
+    // A gradient shown at twice its size, at the scale factor CTest runs
+    // with (1, 1.5, 2): neighbouring screen pixels differ, as a filtered
+    // picture's do, rather than standing in pairs, as when the picture is
+    // stretched pixel by pixel to the screen's density.
+    QImage gradient(32, 32, QImage::Format_RGB32);
+    for (int y = 0; y < gradient.height(); ++y)
+        for (int x = 0; x < gradient.width(); ++x)
+            gradient.setPixel(x, y, qRgb(x * 8, y * 8, 128));
+    QVERIFY(writeFile(dir_.filePath("verlauf.avi"), mjpegAvi(QList<QImage>(10, gradient), 10)));
+    auto window = darkWindow({100, 100});
+    const QRect rect(10, 10, 64, 64);
+    auto player = playInto(*window, "verlauf.avi", rect);
+    const qreal ratio = window->devicePixelRatioF();
+    const QRect pixels
+        = QRectF(QPointF(rect.topLeft()) * ratio, QSizeF(rect.size()) * ratio).toRect().adjusted(4, 4, -4, -4);
+    QTRY_VERIFY_WITH_TIMEOUT(shot(*window).pixel(pixels.center()) != kGround.rgb(), kFrameWaitMs);
+    const QImage shown = shot(*window);
+    QCOMPARE(shown.size(), (QSizeF(window->size()) * ratio).toSize());
+    int pairs = 0;
+    int same = 0;
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+        for (int x = pixels.left(); x < pixels.right(); ++x) {
+            ++pairs;
+            same += shown.pixel(x, y) == shown.pixel(x + 1, y);
+        }
+    QVERIFY2(same * 5 < pairs, qPrintable(QStringLiteral("%1 of %2 neighbours alike").arg(same).arg(pairs)));
 }
 
 void TestMedia::stopKeepsTheClipAndItsLastFrame()

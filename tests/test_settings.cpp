@@ -165,27 +165,32 @@ private slots:
         // At the scale factor CTest runs with, the ghost on the window is its
         // drawing for the screen's density: at 1 the picture itself, above 1
         // its drawing at twice the size, which differs from the picture's
-        // pixels scaled up.
+        // pixels scaled up. At 1.5 that drawing is scaled down smoothly, not
+        // by dropping every fourth pixel.
         Fixture f;
         TForm1 *s = f.forms().Form1;
         const qreal ratio = s->devicePixelRatioF();
         const QString ghost = QStringLiteral(":/assets/ghost.png");
         const QImage shown = s->grab(s->Image1->geometry()).toImage().convertToFormat(QImage::Format_RGB32);
-        // A picture as the window draws it there: on the window's ground.
-        const auto drawn = [&](const QPixmap &picture) {
+        // A picture as the window draws it there: on the window's ground,
+        // filtered or stepped where it is scaled.
+        const auto drawn = [&](const QPixmap &picture, bool smooth) {
             QImage image(shown.size(), QImage::Format_RGB32);
             image.setDevicePixelRatio(ratio);
             image.fill(s->palette().color(QPalette::Window));
             QPainter painter(&image);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
             painter.drawPixmap(0, 0, picture);
             return image;
         };
-        const QImage fromOne = drawn(tk::loadPicture(ghost, true));
+        const QImage fromOne = drawn(tk::loadPicture(ghost, true), true);
         if (ratio == 1) {
             QCOMPARE(shown, fromOne);
         } else {
-            QCOMPARE(shown, drawn(tk::loadPicture(ghost, true, 2)));
+            const QPixmap twice = tk::loadPicture(ghost, true, 2);
+            QCOMPARE(shown, drawn(twice, true));
             QVERIFY(shown != fromOne);
+            QCOMPARE(shown == drawn(twice, false), ratio == 2);
         }
     }
 

@@ -106,13 +106,14 @@ private slots:
         QTest::addColumn<QStringList>("desktop");
         QTest::newRow("the game has the focus")
             << true << QStringList{"restore w", "raise w", "activate w", "restore w", "raise w"};
-        QTest::newRow("another program has it") << false << QStringList{"raise w", "raise w"};
+        QTest::newRow("another program has it") << false << QStringList{"alert w"};
     }
     void showTakesTheFocusOnlyWhileTheGameHasIt()
     {
-        // Showing a window, and showing it again, raises it. Only while the
-        // game holds the focus is it restored if minimised, and only the
-        // first showing activates it.
+        // While the game holds the focus, showing a window, and showing it
+        // again, raises it and restores it if minimised; only the first
+        // showing activates it. While another program has the focus nothing
+        // is raised or activated: the first showing asks for attention.
         QFETCH(bool, gameActive);
         QFETCH(QStringList, desktop);
         Services s;

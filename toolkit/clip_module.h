@@ -12,6 +12,8 @@
 #include <QByteArray>
 #include <QRect>
 
+#include <functional>
+
 class QWidget;
 
 namespace tk::clip {
@@ -44,6 +46,8 @@ public:
     virtual void setDisplayRect(const QRect &rect) = 0;
     virtual void play() = 0;
     virtual void stop() = 0;
+    // Runs from the event loop each time the clip has played to its end.
+    virtual void setOnEnd(std::function<void()> onEnd) = 0;
     virtual Status status() const = 0;
 };
 

@@ -176,6 +176,27 @@ protected:
     }
 };
 
+class ArrowsStay : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        switch (static_cast<QKeyEvent *>(event)->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+            return true;
+        default:
+            return false;
+        }
+    }
+};
+
 void setTabStops(const QList<QAbstractButton *> &group)
 {
     bool anyChecked = false;
@@ -190,6 +211,11 @@ void setTabStops(const QList<QAbstractButton *> &group)
 void pressOnEnter(QAbstractButton *button)
 {
     button->installEventFilter(new EnterPresses(button));
+}
+
+void arrowsStay(QAbstractButton *button)
+{
+    button->installEventFilter(new ArrowsStay(button));
 }
 
 void tabToChecked(const QList<QAbstractButton *> &group)

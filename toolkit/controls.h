@@ -100,6 +100,11 @@ public:
 // must not press a button that has just come up.
 void pressOnEnter(QAbstractButton *button);
 
+// The arrow keys leave the focus on the button. A plain button passes the
+// focus on with them, so an arrow pressed by chance would take the keyboard
+// away from where the child put it.
+void arrowsStay(QAbstractButton *button);
+
 // In a group of exclusive radio buttons, Tab enters the group at the checked
 // one and leaves it with the next Tab; the arrow keys move between them.
 void tabToChecked(const QList<QAbstractButton *> &group);

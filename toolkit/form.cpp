@@ -49,15 +49,26 @@ void Form::Show()
             return;
         show();
     }
-    // The window goes above the game's others. The focus is the user's: only
-    // while the game has it does a minimised window come back (the window
-    // manager focuses it) and a newly shown one take it. Showing a window
-    // again never takes the focus from another program.
-    if (active)
+    // The front and the focus are the user's. While the game is the active
+    // program the window goes above the game's others, a minimised one comes
+    // back (the window manager focuses it) and a newly shown one takes the
+    // focus. While another program is active the stacking is left as it is:
+    // a raise would lift the window over the program the user turned to. A
+    // newly shown window then only asks to be looked at; showing one again
+    // does nothing.
+    // The window that has the focus is in front of the game's others
+    // already, and is not raised again: the window system tells the game
+    // only a moment later that the user has turned to another program, and
+    // a raise in that moment would lift the window over it.
+    if (active) {
         services_.desktop.restore(this);
-    services_.desktop.raise(this);
-    if (hidden && active)
-        services_.desktop.activate(this);
+        if (hidden || !isActiveWindow())
+            services_.desktop.raise(this);
+        if (hidden)
+            services_.desktop.activate(this);
+    } else if (hidden) {
+        services_.desktop.alert(this);
+    }
 }
 
 void Form::Close()

@@ -11,10 +11,11 @@ namespace tk {
 class FocusRing;
 
 // A game window. Show, hide and close keep the meanings the screens rely on:
-// - Show: a hidden window runs FormShow first, then becomes visible and is
-//   raised; a visible window is only raised. While the game has the
-//   keyboard focus, a minimised window is restored and a newly shown one
-//   activated; while another program has it, the focus stays there.
+// - Show: a hidden window runs FormShow first, then becomes visible. While
+//   the game has the keyboard focus the window is raised above the game's
+//   others, restored if minimised and, newly shown, activated. While another
+//   program has it, the focus and the stacking stay as they are: a newly
+//   shown window only asks for attention, a visible one is left alone.
 // - Hide: the window goes away; its timers and players live on.
 // - Close (also the close box and Alt+F4): FormClose, then hide; the main
 //   window terminates the application instead. A failure in FormClose leaves

@@ -117,6 +117,8 @@ Picture::Picture(QWidget *parent) : QWidget(parent)
 {
     installAccessibleFactory();
     setAttribute(Qt::WA_NoSystemBackground);
+    // Nothing to type or press here; a click is the mouse's.
+    setFocusPolicy(Qt::NoFocus);
 }
 
 void Picture::setPicture(const QString &resource, bool transparent, Fit fit)
@@ -137,6 +139,9 @@ void Picture::paintEvent(QPaintEvent *)
         ratio_ = ratio;
     }
     QPainter painter(this);
+    // A picture drawn at another scale than its file's (a stretched one, the
+    // drawing at twice the size on a screen at 1.5) is filtered, not stepped.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     if (fit_ == Stretch)
         painter.drawPixmap(rect(), pixmap_);
     else

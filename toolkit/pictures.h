@@ -29,9 +29,11 @@ QIcon gameIcon();
 QIcon glyphIcon(const QString &resource, bool transparent);
 
 // A picture control: stretched to its box or drawn at its own size from the
-// top left. Screen readers see it as a picture with its accessible name. The
-// picture is decoded when it is first painted, so windows that are never
-// shown cost nothing at start-up. A click runs onClick.
+// top left, scaled smoothly wherever its pixels and the screen's differ. It
+// never takes the keyboard focus; screen readers see it as a
+// picture with its accessible name. The picture is decoded when it is first
+// painted, so windows that are never shown cost nothing at start-up. A click
+// runs onClick.
 class Picture : public QWidget {
     Q_OBJECT
 public:

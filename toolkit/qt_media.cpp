@@ -109,6 +109,7 @@ void QtMediaPlayer::open()
         player_.reset(create());
         player_->setDisplay(display_);
         player_->setDisplayRect(rect_);
+        player_->setOnEnd(onEnd_);
     }
     // The name as the file system has it, relative to the current folder as
     // the game gives it: a folder path that is not UTF-8 never goes through
@@ -157,6 +158,13 @@ void QtMediaPlayer::stop()
 {
     if (player_)
         player_->stop();
+}
+
+void QtMediaPlayer::setOnEnd(std::function<void()> onEnd)
+{
+    onEnd_ = std::move(onEnd);
+    if (player_)
+        player_->setOnEnd(onEnd_);
 }
 
 clip::Status QtMediaPlayer::status() const

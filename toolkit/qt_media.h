@@ -67,6 +67,7 @@ public:
     void setDisplayRect(const QRect &rect) override;
     void play() override;
     void stop() override;
+    void setOnEnd(std::function<void()> onEnd) override;
     // Where the clip stands, for tests.
     clip::Status status() const;
 
@@ -75,6 +76,7 @@ private:
     QString fileName_;
     QPointer<QWidget> display_;
     QRect rect_;
+    std::function<void()> onEnd_;
     std::unique_ptr<clip::Player> player_; // made at the first open
 };
 

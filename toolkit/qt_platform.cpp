@@ -152,6 +152,11 @@ void QtDesktop::activate(QWidget *window)
     window->activateWindow();
 }
 
+void QtDesktop::alert(QWidget *window)
+{
+    QApplication::alert(window);
+}
+
 int QtDesktop::outerHeight(const QWidget *window) const
 {
     const int outer = window->frameGeometry().height();

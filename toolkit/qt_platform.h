@@ -24,6 +24,7 @@ public:
     void restore(QWidget *window) override;
     void raise(QWidget *window) override;
     void activate(QWidget *window) override;
+    void alert(QWidget *window) override;
     int outerHeight(const QWidget *window) const override;
 };
 

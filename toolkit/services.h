@@ -79,6 +79,9 @@ public:
     virtual void play() = 0;
     // Stops playback; the clip stays open. Does nothing when no clip is open.
     virtual void stop() = 0;
+    // Runs each time the clip has played to its end, from the event loop,
+    // never from within a call of this player.
+    virtual void setOnEnd(std::function<void()> onEnd) = 0;
 };
 
 class MediaFactory {
@@ -137,10 +140,15 @@ public:
     // Brings a minimised window back from the task bar; the window manager
     // then gives it the focus.
     virtual void restore(QWidget *window) = 0;
-    // Puts a shown window above this program's other windows.
+    // Puts a shown window above this program's other windows. The window
+    // system may lift it above other programs' windows as well, so the game
+    // asks only while it is the active program.
     virtual void raise(QWidget *window) = 0;
     // Gives the window the keyboard focus.
     virtual void activate(QWidget *window) = 0;
+    // Asks the user to look at a shown window (its task bar entry is marked)
+    // without moving it or taking the focus.
+    virtual void alert(QWidget *window) = 0;
     // The window's outer height: its client area with the title bar and the
     // frame the window system has put around it. Before the window is first
     // framed, and on platforms that report no frame, the standard caption and

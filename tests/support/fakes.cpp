@@ -135,18 +135,20 @@ QString Dialogs::newErrors()
     return texts.join(QStringLiteral(" | "));
 }
 
-namespace {
-
 class Player : public tk::MediaPlayer {
 public:
-    explicit Player(Media &media) : media_(media) {}
+    explicit Player(Media &media) : media_(media) { media_.players_.push_back(this); }
+    ~Player() override { std::erase(media_.players_, this); }
+    Player(const Player &) = delete;
+    Player &operator=(const Player &) = delete;
+
     void setFileName(const QString &name) override { name_ = name; }
     void open() override
     {
         media_.log << QStringLiteral("open ") + name_;
         if (media_.onOpen)
             media_.onOpen(name_);
-        open_ = false;
+        open_ = playing_ = false;
         if (auto it = media_.failing.find(name_); it != media_.failing.end())
             throw tk::Failure(it->second);
         open_ = true;
@@ -160,19 +162,48 @@ public:
     {
         media_.log << QStringLiteral("rect %1,%2,%3,%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
     }
-    void play() override { media_.log << QStringLiteral("play ") + name_; }
+    void play() override
+    {
+        media_.log << QStringLiteral("play ") + name_;
+        playing_ = open_;
+    }
     void stop() override
     {
         media_.log << (open_ ? QStringLiteral("stop ") : QStringLiteral("stop (not open) ")) + name_;
+        playing_ = false;
+    }
+    void setOnEnd(std::function<void()> onEnd) override { onEnd_ = std::move(onEnd); }
+
+    // Plays the clip to its end, if it plays that clip.
+    bool end(const QString &name)
+    {
+        if (!playing_ || name != name_)
+            return false;
+        playing_ = false;
+        media_.log << QStringLiteral("end ") + name_;
+        if (onEnd_)
+            onEnd_();
+        return true;
     }
 
 private:
     Media &media_;
     QString name_;
     bool open_ = false;
+    bool playing_ = false;
+    std::function<void()> onEnd_;
 };
 
-} // namespace
+bool Media::end(const QString &name)
+{
+    bool ended = false;
+    // A copy: an end handler may make or drop players.
+    const std::vector<Player *> players = players_;
+    for (Player *player : players)
+        if (std::find(players_.begin(), players_.end(), player) != players_.end())
+            ended = player->end(name) || ended;
+    return ended;
+}
 
 std::unique_ptr<tk::MediaPlayer> Media::create()
 {

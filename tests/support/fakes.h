@@ -73,6 +73,8 @@ private:
     size_t errorsSeen_ = 0;
 };
 
+class Player;
+
 // Records what the windows ask of their players, in one shared log.
 class Media : public tk::MediaFactory {
 public:
@@ -82,6 +84,14 @@ public:
     std::map<QString, QString> failing;
     // Runs at each open, before it succeeds or fails, with the clip's name.
     std::function<void(const QString &)> onOpen;
+    // The named clip plays to its end, as the event loop tells it: every
+    // player that plays it stops there and tells its window. False when no
+    // player plays it.
+    bool end(const QString &name);
+
+private:
+    friend class Player;
+    std::vector<Player *> players_;
 };
 
 class Sound : public tk::Sound {
@@ -150,6 +160,7 @@ public:
     void restore(QWidget *window) override { log << QStringLiteral("restore ") + window->objectName(); }
     void raise(QWidget *window) override { log << QStringLiteral("raise ") + window->objectName(); }
     void activate(QWidget *window) override { log << QStringLiteral("activate ") + window->objectName(); }
+    void alert(QWidget *window) override { log << QStringLiteral("alert ") + window->objectName(); }
     int outerHeight(const QWidget *window) const override
     {
         return outer ? *outer : tk::standardOuterHeight(window->height());
