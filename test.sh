@@ -23,8 +23,9 @@ cd "$(dirname "$0")"
 log=build/test-run.log
 ./tools/ctest-all.sh build/run build >"$log" 2>&1 &
 shipped=$!
-# Whatever fails below, the background tests do not outlive this script.
-trap 'kill "$shipped" 2>/dev/null || true' EXIT
+tidy=""
+# Whatever fails below, nothing started in the background outlives this script.
+trap 'kill $shipped $tidy 2>/dev/null || true' EXIT
 
 ./tools/setup-checked.sh --configure
 ./tools/tidy.sh >build-checked/tidy.log 2>&1 &
@@ -33,13 +34,14 @@ tidy=$!
 ./tools/setup-tsan.sh
 status=0
 wait "$tidy" || status=$?
+tidy=""
 cat build-checked/tidy.log
 [ "$status" -eq 0 ]
 
 echo "== The game as it ships (build/), run while the other builds compiled"
 status=0
 wait "$shipped" || status=$?
-trap - EXIT
+shipped=""
 cat "$log"
 [ "$status" -eq 0 ]
 
