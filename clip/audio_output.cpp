@@ -3,6 +3,7 @@
 
 #include "clip/av_handle.h"
 #include "clip/free_memory.h"
+#include "clip/sound_convert.h"
 
 extern "C" {
 #include <libavutil/channel_layout.h>
@@ -168,18 +169,15 @@ void Feed::begin()
     if (sampleFormat == AV_SAMPLE_FMT_NONE || format_.channelCount() < 1 || format_.channelCount() > 32
         || format_.sampleRate() < Pcm::lowestRate || format_.sampleRate() > Pcm::highestRate)
         return fail();
+    // A device tried again may prefer another format than before.
+    converter_.reset();
     if (format_.sampleRate() != Pcm::sampleRate || format_.channelCount() != Pcm::channels
         || sampleFormat != AV_SAMPLE_FMT_S16) {
-        AVChannelLayout in{}, out{};
-        av_channel_layout_default(&in, Pcm::channels);
-        av_channel_layout_default(&out, format_.channelCount());
-        SwrContext *converter = nullptr;
-        const int made = swr_alloc_set_opts2(&converter, &out, sampleFormat, format_.sampleRate(), &in,
-                                             AV_SAMPLE_FMT_S16, Pcm::sampleRate, 0, nullptr);
-        av_channel_layout_uninit(&in);
-        av_channel_layout_uninit(&out);
-        converter_.reset(converter);
-        if (made < 0 || swr_init(converter) < 0)
+        AVChannelLayout pcm{};
+        av_channel_layout_default(&pcm, Pcm::channels);
+        converter_ = makeResampler(pcm, AV_SAMPLE_FMT_S16, Pcm::sampleRate, format_.channelCount(), sampleFormat,
+                                   format_.sampleRate());
+        if (!converter_)
             return fail();
     }
     if (!isOpen())

@@ -1,11 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "clip/decoders.h"
-#include "clip/sound_limits.h"
-
-extern "C" {
-#include <libavutil/channel_layout.h>
-#include <libavutil/opt.h>
-}
 
 #include <QByteArray>
 
@@ -96,33 +90,15 @@ bool SoundDecoder::open(const AVStream &stream)
 
 bool SoundDecoder::setOutput(AVSampleFormat format, int sampleRate, int channels)
 {
-    // A crafted header can claim any rate; the resampler would spend seconds
-    // on one far out of range.
-    if (codec_->sample_rate < lowestSoundRate || codec_->sample_rate > highestSoundRate
-        || codec_->ch_layout.nb_channels < 1 || codec_->ch_layout.nb_channels > mostSoundChannels)
-        return false;
-    AVChannelLayout in{}, out{};
-    if (codec_->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || av_channel_layout_check(&codec_->ch_layout) == 0)
-        av_channel_layout_default(&in, codec_->ch_layout.nb_channels);
-    else
-        av_channel_layout_copy(&in, &codec_->ch_layout);
-    av_channel_layout_default(&out, channels);
-    SwrContext *resampler = nullptr;
-    const int made = swr_alloc_set_opts2(&resampler, &out, format, sampleRate, &in, codec_->sample_fmt,
-                                         codec_->sample_rate, 0, nullptr);
-    av_channel_layout_uninit(&in);
-    av_channel_layout_uninit(&out);
-    resampler_.reset(resampler);
-    bytesPerFrame_ = av_get_bytes_per_sample(format) * channels;
-    return made >= 0 && swr_init(resampler) >= 0 && bytesPerFrame_ > 0;
+    return converter_.setOutput(format, sampleRate, channels)
+        && converter_.prepare(codec_->sample_fmt, codec_->sample_rate, codec_->ch_layout);
 }
 
 void SoundDecoder::restart()
 {
     if (codec_)
         avcodec_flush_buffers(codec_.get());
-    if (resampler_)
-        swr_init(resampler_.get());
+    converter_.reset();
     ended_ = false;
 }
 
@@ -148,15 +124,10 @@ void SoundDecoder::receive(Demuxer &demuxer, const Sink &sink)
 {
     Frame frame(av_frame_alloc());
     while (frame && avcodec_receive_frame(codec_.get(), frame.get()) >= 0) {
-        const int room = swr_get_out_samples(resampler_.get(), frame->nb_samples);
-        if (room <= 0)
-            continue;
-        QByteArray out(qsizetype(room) * bytesPerFrame_, Qt::Uninitialized);
-        auto *target = reinterpret_cast<uint8_t *>(out.data());
-        const int samples = swr_convert(resampler_.get(), &target, room,
-                                        const_cast<const uint8_t **>(frame->extended_data), frame->nb_samples);
-        if (samples > 0)
-            sink(out.constData(), qsizetype(samples) * bytesPerFrame_, demuxer.microseconds(*frame, Demuxer::Sound));
+        QByteArray out;
+        converter_.convert(frame.get(), out);
+        if (!out.isEmpty())
+            sink(out.constData(), out.size(), demuxer.microseconds(*frame, Demuxer::Sound));
     }
 }
 

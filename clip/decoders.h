@@ -9,6 +9,7 @@
 
 #include "clip/av_handle.h"
 #include "clip/demuxer.h"
+#include "clip/sound_convert.h"
 
 #include <functional>
 
@@ -47,7 +48,10 @@ public:
     bool isOpen() const { return bool(codec_); }
     int sampleRate() const { return codec_->sample_rate; }
     int channels() const { return codec_->ch_layout.nb_channels; }
-    // The format the sound is converted into; false when it cannot be.
+    // The format the sound is converted into; false when it cannot be, or
+    // when the sound as the decoder announces it cannot be converted. A
+    // chunk that comes in another rate, sample format or layout later is
+    // converted all the same (see SoundConverter).
     bool setOutput(AVSampleFormat format, int sampleRate, int channels);
     // Decodes one packet of sound (or, at the end, what the decoder still
     // holds) into the sink. False when there is no packet now, or none any
@@ -60,8 +64,7 @@ private:
     void receive(Demuxer &demuxer, const Sink &sink);
 
     Codec codec_;
-    Resampler resampler_;
-    int bytesPerFrame_ = 0;
+    SoundConverter converter_;
     bool ended_ = false;
 };
 

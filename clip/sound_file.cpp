@@ -3,12 +3,11 @@
 
 #include "clip/audio_output.h"
 #include "clip/av_handle.h"
+#include "clip/sound_convert.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libswresample/swresample.h>
 }
 
 #include <QDeadlineTimer>
@@ -29,25 +28,6 @@ struct Limit {
 int expired(void *limit)
 {
     return static_cast<const Limit *>(limit)->reached();
-}
-
-// Converts what the decoder gives into out until the longest sound is reached;
-// false once it is.
-bool convert(SwrContext *resampler, const AVFrame *frame, QByteArray &out)
-{
-    const qint64 room = Pcm::bytes(longestSoundUs) - out.size();
-    const int most
-        = int(qMin<qint64>(room / Pcm::bytesPerFrame, swr_get_out_samples(resampler, frame ? frame->nb_samples : 0)));
-    if (most <= 0)
-        return room > 0;
-    const qsizetype at = out.size();
-    out.resize(at + qsizetype(most) * Pcm::bytesPerFrame);
-    auto *target = reinterpret_cast<uint8_t *>(out.data() + at);
-    const int made
-        = swr_convert(resampler, &target, most, frame ? const_cast<const uint8_t **>(frame->extended_data) : nullptr,
-                      frame ? frame->nb_samples : 0);
-    out.resize(at + qsizetype(qMax(0, made)) * Pcm::bytesPerFrame);
-    return out.size() < Pcm::bytes(longestSoundUs);
 }
 
 } // namespace
@@ -86,24 +66,11 @@ std::optional<QByteArray> decodeSoundFile(const QByteArray &path, const std::ato
     codec->thread_count = 1;
     if (avcodec_open2(codec.get(), decoder, nullptr) < 0)
         return std::nullopt;
-    // The decoder's own view, which a header may contradict.
-    if (codec->sample_rate < Pcm::lowestRate || codec->sample_rate > Pcm::highestRate
-        || codec->ch_layout.nb_channels < 1 || codec->ch_layout.nb_channels > Pcm::mostChannels)
-        return std::nullopt;
-
-    AVChannelLayout in{}, out{};
-    if (codec->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || av_channel_layout_check(&codec->ch_layout) == 0)
-        av_channel_layout_default(&in, codec->ch_layout.nb_channels);
-    else
-        av_channel_layout_copy(&in, &codec->ch_layout);
-    av_channel_layout_default(&out, Pcm::channels);
-    SwrContext *made = nullptr;
-    const int set = swr_alloc_set_opts2(&made, &out, AV_SAMPLE_FMT_S16, Pcm::sampleRate, &in, codec->sample_fmt,
-                                        codec->sample_rate, 0, nullptr);
-    av_channel_layout_uninit(&in);
-    av_channel_layout_uninit(&out);
-    const Resampler resampler(made);
-    if (set < 0 || swr_init(made) < 0)
+    // The decoder's own view, which a header may contradict, decides whether
+    // the sound can be converted at all.
+    SoundConverter converter;
+    if (!converter.setOutput(AV_SAMPLE_FMT_S16, Pcm::sampleRate, Pcm::channels)
+        || !converter.prepare(codec->sample_fmt, codec->sample_rate, codec->ch_layout))
         return std::nullopt;
 
     QByteArray pcm;
@@ -111,30 +78,24 @@ std::optional<QByteArray> decodeSoundFile(const QByteArray &path, const std::ato
     const Frame frame(av_frame_alloc());
     if (!packet || !frame)
         return std::nullopt;
-    bool room = true;
-    // A sound that changes its rate or layout midway is cut there.
-    const int rate = codec->sample_rate;
-    const int channels = codec->ch_layout.nb_channels;
+    // Anything after the longest sound is cut off.
+    const qint64 mostFrames = Pcm::bytes(longestSoundUs) / Pcm::bytesPerFrame;
+    const auto room = [&] { return mostFrames - pcm.size() / Pcm::bytesPerFrame; };
     auto drain = [&] {
-        while (room && avcodec_receive_frame(codec.get(), frame.get()) >= 0) {
-            if (frame->sample_rate != rate || frame->ch_layout.nb_channels != channels
-                || frame->format != codec->sample_fmt)
-                room = false;
-            else
-                room = convert(resampler.get(), frame.get(), pcm);
+        while (room() > 0 && avcodec_receive_frame(codec.get(), frame.get()) >= 0) {
+            converter.convert(frame.get(), pcm, room());
             av_frame_unref(frame.get());
         }
     };
-    while (room && !limit.reached() && av_read_frame(context, packet.get()) >= 0) {
+    while (room() > 0 && !limit.reached() && av_read_frame(context, packet.get()) >= 0) {
         if (packet->stream_index == stream && avcodec_send_packet(codec.get(), packet.get()) >= 0)
             drain();
         av_packet_unref(packet.get());
     }
-    if (room) {
+    if (room() > 0) {
         avcodec_send_packet(codec.get(), nullptr);
         drain();
-        if (room)
-            convert(resampler.get(), nullptr, pcm);
+        converter.convert(nullptr, pcm, room());
     }
     if (pcm.isEmpty() || (abandoned && abandoned->load()))
         return std::nullopt;

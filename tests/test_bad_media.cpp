@@ -130,6 +130,16 @@ QByteArray slowSoundClip(QByteArray avi)
     return avi;
 }
 
+// The game's clip with bytes of its sound stream's format header replaced,
+// from that offset on.
+QByteArray soundFormatChanged(QByteArray avi, qsizetype offset, const QByteArray &bytes)
+{
+    const qsizetype header = avi.indexOf("auds");
+    if (header < 8 || avi.mid(header - 8, 4) != "strh")
+        return {};
+    return avi.replace(chunkData(avi, "strf", header) + offset, bytes.size(), bytes);
+}
+
 // Where the pictures and samples of a RIFF file begin: the "movi" list of an
 // AVI, the samples of a WAV.
 qsizetype framesStart(const QByteArray &riff)
@@ -176,6 +186,10 @@ enum class Crafted {
     SoundOnly,
     SoundShorterThanPicture,
     OnePictureThenLongSound,
+    SoundFiveOneThenMono,
+    SoundStereoThenMono,
+    SoundRateZero,
+    SoundWithoutDecoder,
     HugePicture,
     PictureLargerThanItsHeader,
     PlaylistNamingAPipe,
@@ -300,6 +314,29 @@ QByteArray hugePictureAvi(bool headerToo)
     // The start of frame: marker, length, precision, height, width.
     return avi.replace(QByteArray("\xFF\xC0\x00\x11\x08\x00\x10\x00\x10", 9),
                        QByteArray("\xFF\xC0\x00\x11\x08\x3E\x80\x3E\x80", 9));
+}
+
+// A clip of 6 s of moving pictures whose sound, in the codec, has that many
+// channels for 3 s and then one: two stretches encoded apart and joined in
+// one stream, as a recording from the TV changes its layout at a cut.
+QString layoutChangingClip(const QString &folder, const QString &codec, int channels)
+{
+    QByteArray sound;
+    for (const int count : {channels, 1}) {
+        const QString part = folder + QStringLiteral("/part.") + codec;
+        QString why = ffmpeg({"-f", "lavfi", "-i", "sine=frequency=440:duration=3:sample_rate=48000", "-ac",
+                              QString::number(count), "-c:a", codec, "-b:a", "128k"},
+                             part);
+        if (!why.isEmpty())
+            return why;
+        sound += readFile(part);
+    }
+    const QString joined = folder + QStringLiteral("/sound.") + codec;
+    if (!writeFile(joined, sound))
+        return QStringLiteral("cannot write ") + joined;
+    return ffmpeg(
+        {"-f", "lavfi", "-i", "testsrc=size=80x60:rate=10:duration=6", "-i", joined, "-c:v", "mjpeg", "-c:a", "copy"},
+        folder + QStringLiteral("/1.avi"));
 }
 
 // While it lives, this thread reads files as any user does: without the
@@ -459,6 +496,14 @@ bool hasPictureIn(const QWidget *window, const QRect &rect)
         if (child->geometry() == rect && child->isVisibleTo(window))
             return true;
     return false;
+}
+
+// The picture in the rectangle changes: the clip is playing.
+bool moves(QWidget &window, const QRect &rect)
+{
+    const QImage before = shot(window).copy(rect);
+    QTest::qWait(300);
+    return shot(window).copy(rect) != before;
 }
 
 // A sound call that has nothing to play returns at once; this allows for a
@@ -731,6 +776,17 @@ QString TestBadMedia::makeCrafted(Crafted crafted, const QByteArray &folder)
         return ffmpeg({"-f", "lavfi", "-i", "color=red:size=64x48:rate=1:duration=1", "-f", "lavfi", "-i",
                        "sine=duration=200:sample_rate=22050", "-c:v", "mjpeg", "-c:a", "pcm_s16le"},
                       clip);
+    case Crafted::SoundFiveOneThenMono:
+        return layoutChangingClip(QFile::decodeName(folder), QStringLiteral("ac3"), 6);
+    case Crafted::SoundStereoThenMono:
+        return layoutChangingClip(QFile::decodeName(folder), QStringLiteral("mp2"), 2);
+    case Crafted::SoundRateZero: // in the format header, which FFmpeg's AVI reader refuses the file for
+    case Crafted::SoundWithoutDecoder: {
+        const QByteArray avi = crafted == Crafted::SoundRateZero
+            ? soundFormatChanged(readFile(media + "1.avi"), 4, le32(0))
+            : soundFormatChanged(readFile(media + "1.avi"), 0, le16(0x7a7a)); // a format tag nobody knows
+        return !avi.isEmpty() && writeFile(clip, avi) ? QString() : clip;
+    }
     case Crafted::HugePicture:
     case Crafted::PictureLargerThanItsHeader:
         return writeFile(clip, hugePictureAvi(crafted == Crafted::HugePicture)) ? QString() : clip;
@@ -908,22 +964,31 @@ void TestBadMedia::aCraftedClipPlaysInTimeOrFailsAtOnce_data()
     QTest::addColumn<QString>("failure");        // with a sound device; empty: it plays
     QTest::addColumn<QString>("failureUnheard"); // without one
     QTest::addColumn<int>("lengthMs");           // where it ends in clip time; -1: not waited for
+    // A clip time past a change in the sound, from where the picture still
+    // moves and, with a device, the sound is still heard; -1: not looked at.
+    QTest::addColumn<int>("liveAfterMs");
     const QString plays, notDecodable = tk::mediatext::notDecodable;
     const auto row
         = [](const char *name, Crafted crafted) -> QTestData & { return QTest::newRow(name) << int(crafted); };
-    row("ten frames a second", Crafted::TenFramesASecond) << plays << plays << 3000;
-    row("picture and sound", Crafted::PictureAndSound) << plays << plays << 4000;
+    row("ten frames a second", Crafted::TenFramesASecond) << plays << plays << 3000 << -1;
+    row("picture and sound", Crafted::PictureAndSound) << plays << plays << 4000 << -1;
     // Whether there is a device only the audio thread finds out: unheard, the
     // sound-only clip plays its length in silence, never a format error.
-    row("sound only", Crafted::SoundOnly) << plays << plays << 2000;
-    row("sound shorter than picture", Crafted::SoundShorterThanPicture) << plays << plays << 8000;
-    row("one picture, then long sound", Crafted::OnePictureThenLongSound) << plays << plays << -1;
-    row("16000 x 16000 picture", Crafted::HugePicture) << notDecodable << notDecodable << 0;
-    row("picture larger than its header", Crafted::PictureLargerThanItsHeader) << notDecodable << notDecodable << 0;
-    row("playlist naming a pipe", Crafted::PlaylistNamingAPipe) << notDecodable << notDecodable << 0;
-    row("playlist naming a clip", Crafted::PlaylistNamingAClip) << notDecodable << notDecodable << 0;
-    row("folder name not UTF-8", Crafted::FolderNotUtf8) << plays << plays << 4000;
-    row("not readable", Crafted::NotReadable) << tk::mediatext::notReadable << tk::mediatext::notReadable << 0;
+    row("sound only", Crafted::SoundOnly) << plays << plays << 2000 << -1;
+    row("sound shorter than picture", Crafted::SoundShorterThanPicture) << plays << plays << 8000 << -1;
+    row("one picture, then long sound", Crafted::OnePictureThenLongSound) << plays << plays << -1 << -1;
+    row("sound from 5.1 to mono (AC3)", Crafted::SoundFiveOneThenMono) << plays << plays << 6000 << 4000;
+    row("sound from stereo to mono (MP2)", Crafted::SoundStereoThenMono) << plays << plays << 6000 << 4000;
+    // A sound that cannot play costs only the sound.
+    row("sound at 0 Hz", Crafted::SoundRateZero) << plays << plays << 4000 << -1;
+    row("sound without a decoder", Crafted::SoundWithoutDecoder) << plays << plays << 4000 << -1;
+    row("16000 x 16000 picture", Crafted::HugePicture) << notDecodable << notDecodable << 0 << -1;
+    row("picture larger than its header", Crafted::PictureLargerThanItsHeader)
+        << notDecodable << notDecodable << 0 << -1;
+    row("playlist naming a pipe", Crafted::PlaylistNamingAPipe) << notDecodable << notDecodable << 0 << -1;
+    row("playlist naming a clip", Crafted::PlaylistNamingAClip) << notDecodable << notDecodable << 0 << -1;
+    row("folder name not UTF-8", Crafted::FolderNotUtf8) << plays << plays << 4000 << -1;
+    row("not readable", Crafted::NotReadable) << tk::mediatext::notReadable << tk::mediatext::notReadable << 0 << -1;
 }
 
 void TestBadMedia::aCraftedClipPlaysInTimeOrFailsAtOnce()
@@ -935,6 +1000,7 @@ void TestBadMedia::aCraftedClipPlaysInTimeOrFailsAtOnce()
     QFETCH(QString, failure);
     QFETCH(QString, failureUnheard);
     QFETCH(int, lengthMs);
+    QFETCH(int, liveAfterMs);
     if (mode_ == Mode::NoClipModule)
         failure = failureUnheard = Crafted(crafted) == Crafted::NotReadable ? failure : tk::mediatext::notDecodable;
     if (!soundDevice_)
@@ -967,7 +1033,8 @@ void TestBadMedia::aCraftedClipPlaysInTimeOrFailsAtOnce()
         QVERIFY(!player.isOpen());
     } else {
         QVERIFY2(!thrown, qPrintable(QStringLiteral("open failed: ") + thrown.value_or(QString())));
-        playIn(player, *window, {10, 10, 200, 200});
+        const QRect rect(10, 10, 200, 200);
+        playIn(player, *window, rect);
         QTest::qWait(1500);
         const tk::clip::Status playing = player.status();
         QVERIFY(playing.playing || playing.ended);
@@ -980,6 +1047,14 @@ void TestBadMedia::aCraftedClipPlaysInTimeOrFailsAtOnce()
             QCOMPARE(player.status().soundPlayedUs, played);
             player.play();
             QTRY_VERIFY(player.status().soundPlayedUs > played);
+        }
+        if (liveAfterMs > 0) {
+            QTRY_VERIFY_WITH_TIMEOUT(player.status().positionUs >= liveAfterMs * qint64(1000), 10 * liveAfterMs);
+            QTRY_VERIFY_WITH_TIMEOUT(moves(*window, rect), kFrameWaitMs);
+            if (soundDevice_) {
+                const qint64 played = player.status().soundPlayedUs;
+                QTRY_VERIFY(player.status().soundPlayedUs > played + 200'000);
+            }
         }
         if (lengthMs > 0) {
             // It ends where its longer stream ends, however long the machine takes.
@@ -1123,14 +1198,6 @@ void TestBadMedia::theGamePlaysToItsEnd()
     p.game.release();
     play.reset();
     QVERIFY2(clock.elapsed() < 2000, "the shutdown took long");
-}
-
-// The picture in the rectangle changes: the clip is playing.
-bool moves(QWidget &window, const QRect &rect)
-{
-    const QImage before = shot(window).copy(rect);
-    QTest::qWait(300);
-    return shot(window).copy(rect) != before;
 }
 
 void TestBadMedia::soundTroubleCostsOnlySound_data()

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzzes the clip module's reading: a clip from memory through an
 // AVIOContext, the demuxer with its limits, both decoders for a few rounds of
-// a tick's budget, a rewind and the close. A crash, a leak, undefined
-// behaviour or a read that runs away with memory is a finding.
+// a tick's budget with the sound converted as the player converts it (into
+// the module's one sound format, whatever rate, format or layout each chunk
+// comes in), a rewind and the close. A crash, a leak, undefined behaviour or
+// a read that runs away with memory is a finding.
 
 #include "clip/decoders.h"
 #include "clip/demuxer.h"
@@ -72,6 +74,15 @@ void pictures(clip::PictureDecoder &decoder, clip::Demuxer &demuxer)
         seen = sum(frame->data[0], size_t(frame->linesize[0]));
 }
 
+// The sound of one tick: as much as the round's reads bring.
+void sounds(clip::SoundDecoder &decoder, clip::Demuxer &demuxer)
+{
+    const clip::SoundDecoder::Sink sink = [](const char *bytes, qsizetype size, qint64) {
+        seen = sum(reinterpret_cast<const uint8_t *>(bytes), size_t(size));
+    };
+    while (decoder.isOpen() && decoder.decodeNext(demuxer, sink)) {}
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
@@ -99,25 +110,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     clip::SoundDecoder sound;
     if (const AVStream *stream = demuxer.stream(clip::Demuxer::Picture); stream && !picture.open(*stream))
         demuxer.dropStream(clip::Demuxer::Picture);
+    // The module's one sound format (Pcm: 48 kHz, stereo, 16-bit), which the
+    // player has its sound decoded into.
     if (const AVStream *stream = demuxer.stream(clip::Demuxer::Sound);
-        stream && !(sound.open(*stream) && sound.setOutput(AV_SAMPLE_FMT_S16, 44100, 2))) {
+        stream && !(sound.open(*stream) && sound.setOutput(AV_SAMPLE_FMT_S16, 48000, 2))) {
         sound.close();
         demuxer.dropStream(clip::Demuxer::Sound);
     }
-    const clip::SoundDecoder::Sink sink = [](const char *bytes, qsizetype size, qint64) {
-        seen = sum(reinterpret_cast<const uint8_t *>(bytes), size_t(size));
-    };
     for (int round = 0; round < 8; ++round) {
         demuxer.allowReads(64);
         pictures(picture, demuxer);
-        if (sound.isOpen())
-            sound.decodeNext(demuxer, sink);
+        sounds(sound, demuxer);
     }
     if (demuxer.rewind()) {
         picture.restart();
         sound.restart();
         demuxer.allowReads(64);
         pictures(picture, demuxer);
+        sounds(sound, demuxer);
     }
     return 0;
 }
