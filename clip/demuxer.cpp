@@ -1,71 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "clip/demuxer.h"
 
-#include "clip/sound_limits.h"
-
-#include <QtEndian>
-
-#include <cstdio>
-#include <cstring>
 #include <vector>
 
 namespace clip {
 
 namespace {
-
-// An AVI's stream headers are looked at only within its first bytes; the
-// game's clips need a few hundred.
-constexpr qsizetype mostHeaderBytes = 1024 * 1024;
-
-// The chunks of a RIFF list's body from at to end, as far as they lie whole
-// within the bytes: found(id, where its data begins, its size) for each.
-template <typename Found>
-void eachChunk(const QByteArray &bytes, qsizetype at, qsizetype end, const Found &found)
-{
-    end = qMin(end, bytes.size());
-    while (at + 8 <= end) {
-        const qint64 size = qFromLittleEndian<quint32>(bytes.constData() + at + 4);
-        if (size > end - at - 8)
-            return;
-        found(bytes.mid(at, 4), at + 8, size);
-        at += 8 + size + (size & 1);
-    }
-}
-
-// FFmpeg's AVI reader refuses a whole file when a sound stream's format
-// header gives a rate of 0. Gives the first such header in the AVI's first
-// bytes the lowest rate instead, so that the rest of the file can be read,
-// and returns the number of its stream; -1 when there is none.
-int mendSoundRate(QByteArray &head)
-{
-    if (head.size() < 12 || !head.startsWith("RIFF") || head.mid(8, 4) != "AVI ")
-        return -1;
-    // The bodies of the lists of that type among the chunks from at to end.
-    const auto eachList = [&](const char *type, qsizetype at, qsizetype end, const auto &found) {
-        eachChunk(head, at, end, [&](const QByteArray &id, qsizetype data, qint64 size) {
-            if (id == "LIST" && size >= 4 && head.mid(data, 4) == type)
-                found(data + 4, data + size);
-        });
-    };
-    int stream = -1;
-    int mended = -1;
-    eachList("hdrl", 12, head.size(), [&](qsizetype headers, qsizetype headersEnd) {
-        eachList("strl", headers, headersEnd, [&](qsizetype streamAt, qsizetype streamEnd) {
-            bool sound = false;
-            eachChunk(head, streamAt, streamEnd, [&](const QByteArray &id, qsizetype data, qint64 size) {
-                if (id == "strh" && size >= 4 && head.mid(data, 4) != "pads") { // padding is no stream
-                    ++stream;
-                    sound = head.mid(data, 4) == "auds";
-                } else if (id == "strf" && sound && size >= 16 && mended < 0
-                           && qFromLittleEndian<quint32>(head.constData() + data + 4) == 0) {
-                    qToLittleEndian(quint32(lowestSoundRate), head.data() + data + 4);
-                    mended = stream;
-                }
-            });
-        });
-    });
-    return mended;
-}
 
 // FFmpeg's answer to opening a file, in the player's terms.
 OpenResult resultOf(int error)
@@ -80,62 +20,6 @@ OpenResult resultOf(int error)
 }
 
 } // namespace
-
-// The file, read for FFmpeg with its first bytes mended.
-struct Demuxer::Mended {
-    struct Close {
-        void operator()(std::FILE *file) const { std::fclose(file); }
-    };
-    std::unique_ptr<std::FILE, Close> file;
-    qint64 size = 0;
-    QByteArray head; // the file's first bytes, mended
-    qint64 at = 0;   // where reading stands
-    int stream = -1; // the stream whose header was mended
-    IO io;
-
-    static int read(void *opaque, uint8_t *out, int size);
-    static int64_t seek(void *opaque, int64_t offset, int whence);
-};
-
-int Demuxer::Mended::read(void *opaque, uint8_t *out, int size)
-{
-    auto *mended = static_cast<Mended *>(opaque);
-    size_t n = 0;
-    if (mended->at < mended->head.size()) {
-        n = size_t(qMin<qint64>(size, mended->head.size() - mended->at));
-        std::memcpy(out, mended->head.constData() + mended->at, n);
-    } else if (size > 0 && ::fseeko(mended->file.get(), off_t(mended->at), SEEK_SET) == 0) {
-        n = std::fread(out, 1, size_t(size), mended->file.get());
-    }
-    if (n == 0)
-        return AVERROR_EOF;
-    mended->at += qint64(n);
-    return int(n);
-}
-
-int64_t Demuxer::Mended::seek(void *opaque, int64_t offset, int whence)
-{
-    auto *mended = static_cast<Mended *>(opaque);
-    if (whence & AVSEEK_SIZE)
-        return mended->size;
-    qint64 base = 0;
-    switch (whence & ~AVSEEK_FORCE) {
-    case SEEK_SET:
-        break;
-    case SEEK_CUR:
-        base = mended->at;
-        break;
-    case SEEK_END:
-        base = mended->size;
-        break;
-    default:
-        return -1;
-    }
-    if (offset < -base || offset > mended->size - base)
-        return -1;
-    mended->at = base + offset;
-    return mended->at;
-}
 
 Demuxer::Demuxer() = default;
 
@@ -153,7 +37,6 @@ void Demuxer::close()
 {
     clearQueues();
     format_.reset();
-    mended_.reset();
     streams_[Picture] = streams_[Sound] = -1;
     ended_ = false;
     readsLeft_ = -1;
@@ -169,55 +52,19 @@ void Demuxer::clearQueues()
 
 OpenResult Demuxer::open(const QByteArray &fileName, QDeadlineTimer deadline)
 {
-    close();
     // The name is a file and only a file: no other protocol may open it or
     // anything it refers to.
-    const OpenResult opened = open(("file:" + fileName).constData(), deadline, nullptr);
-    return opened == OpenResult::NotDecodable ? openMended(fileName, deadline) : opened;
+    return open(("file:" + fileName).constData(), deadline, nullptr);
 }
 
 OpenResult Demuxer::open(AVIOContext *io, QDeadlineTimer deadline)
 {
-    close();
     return open("", deadline, io);
-}
-
-// Opens the file again with the sound header FFmpeg refused mended, so that
-// the picture plays; that sound stream is not read.
-OpenResult Demuxer::openMended(const QByteArray &fileName, QDeadlineTimer deadline)
-{
-    close();
-    auto mended = std::make_unique<Mended>();
-    mended->file.reset(std::fopen(fileName.constData(), "rb"));
-    if (!mended->file || ::fseeko(mended->file.get(), 0, SEEK_END) != 0)
-        return OpenResult::NotDecodable;
-    mended->size = ::ftello(mended->file.get());
-    mended->head.resize(qsizetype(qBound<qint64>(0, mended->size, mostHeaderBytes)));
-    if (::fseeko(mended->file.get(), 0, SEEK_SET) != 0
-        || std::fread(mended->head.data(), 1, size_t(mended->head.size()), mended->file.get())
-            != size_t(mended->head.size()))
-        return OpenResult::NotDecodable;
-    mended->stream = mendSoundRate(mended->head);
-    if (mended->stream < 0)
-        return OpenResult::NotDecodable;
-    constexpr int bufferSize = 4096;
-    auto *buffer = static_cast<unsigned char *>(av_malloc(bufferSize));
-    if (!buffer)
-        return OpenResult::NotDecodable;
-    mended->io.reset(avio_alloc_context(buffer, bufferSize, 0, mended.get(), &Mended::read, nullptr, &Mended::seek));
-    if (!mended->io) {
-        av_free(buffer);
-        return OpenResult::NotDecodable;
-    }
-    mended_ = std::move(mended);
-    const OpenResult opened = open("", deadline, mended_->io.get());
-    if (opened != OpenResult::Opened)
-        close();
-    return opened;
 }
 
 OpenResult Demuxer::open(const char *url, QDeadlineTimer deadline, AVIOContext *io)
 {
+    close();
     deadline_ = deadline;
     AVFormatContext *context = avformat_alloc_context();
     if (!context)
@@ -258,8 +105,6 @@ OpenResult Demuxer::openStreams()
     streams_[Sound] = av_find_best_stream(context, AVMEDIA_TYPE_AUDIO, -1, streams_[Picture], nullptr, 0);
     for (int &stream : streams_)
         stream = qMax(-1, stream);
-    if (mended_ && streams_[Sound] == mended_->stream)
-        streams_[Sound] = -1;
     // The packets of streams nobody reads are read and dropped, never skipped
     // by the demuxer: its skipping is not counted against the budget, and an
     // hour of them would go in one read.

@@ -19,7 +19,6 @@
 #include <QDeadlineTimer>
 
 #include <deque>
-#include <memory>
 
 namespace clip {
 
@@ -44,9 +43,7 @@ public:
     // Opens the file by the name the file system has for it, absolute or
     // relative to the current folder; or reads the clip through io, which the
     // caller keeps until close. Work stops with NoAnswer at the deadline,
-    // which also bounds every later read until it is changed. A file whose
-    // sound FFmpeg refuses to read at all (a rate of 0 in its format header)
-    // opens without that sound.
+    // which also bounds every later read until it is changed.
     OpenResult open(const QByteArray &fileName, QDeadlineTimer deadline);
     OpenResult open(AVIOContext *io, QDeadlineTimer deadline);
     void close();
@@ -82,14 +79,11 @@ private:
         qint64 bytes = 0;
         bool full() const { return packets.size() >= size_t(queuedPacketsLimit) || bytes >= queuedBytesLimit; }
     };
-    struct Mended;
     OpenResult open(const char *url, QDeadlineTimer deadline, AVIOContext *io);
-    OpenResult openMended(const QByteArray &fileName, QDeadlineTimer deadline);
     OpenResult openStreams();
     void clearQueues();
     static int interrupted(void *demuxer);
 
-    std::unique_ptr<Mended> mended_; // the file read through it, if any
     Format format_;
     QDeadlineTimer deadline_;
     int streams_[2] = {-1, -1};

@@ -130,16 +130,6 @@ QByteArray slowSoundClip(QByteArray avi)
     return avi;
 }
 
-// The game's clip with bytes of its sound stream's format header replaced,
-// from that offset on.
-QByteArray soundFormatChanged(QByteArray avi, qsizetype offset, const QByteArray &bytes)
-{
-    const qsizetype header = avi.indexOf("auds");
-    if (header < 8 || avi.mid(header - 8, 4) != "strh")
-        return {};
-    return avi.replace(chunkData(avi, "strf", header) + offset, bytes.size(), bytes);
-}
-
 // Where the pictures and samples of a RIFF file begin: the "movi" list of an
 // AVI, the samples of a WAV.
 qsizetype framesStart(const QByteArray &riff)
@@ -188,8 +178,6 @@ enum class Crafted {
     OnePictureThenLongSound,
     SoundFiveOneThenMono,
     SoundStereoThenMono,
-    SoundRateZero,
-    SoundWithoutDecoder,
     HugePicture,
     PictureLargerThanItsHeader,
     PlaylistNamingAPipe,
@@ -780,13 +768,6 @@ QString TestBadMedia::makeCrafted(Crafted crafted, const QByteArray &folder)
         return layoutChangingClip(QFile::decodeName(folder), QStringLiteral("ac3"), 6);
     case Crafted::SoundStereoThenMono:
         return layoutChangingClip(QFile::decodeName(folder), QStringLiteral("mp2"), 2);
-    case Crafted::SoundRateZero: // in the format header, which FFmpeg's AVI reader refuses the file for
-    case Crafted::SoundWithoutDecoder: {
-        const QByteArray avi = crafted == Crafted::SoundRateZero
-            ? soundFormatChanged(readFile(media + "1.avi"), 4, le32(0))
-            : soundFormatChanged(readFile(media + "1.avi"), 0, le16(0x7a7a)); // a format tag nobody knows
-        return !avi.isEmpty() && writeFile(clip, avi) ? QString() : clip;
-    }
     case Crafted::HugePicture:
     case Crafted::PictureLargerThanItsHeader:
         return writeFile(clip, hugePictureAvi(crafted == Crafted::HugePicture)) ? QString() : clip;
@@ -979,9 +960,6 @@ void TestBadMedia::aCraftedClipPlaysInTimeOrFailsAtOnce_data()
     row("one picture, then long sound", Crafted::OnePictureThenLongSound) << plays << plays << -1 << -1;
     row("sound from 5.1 to mono (AC3)", Crafted::SoundFiveOneThenMono) << plays << plays << 6000 << 4000;
     row("sound from stereo to mono (MP2)", Crafted::SoundStereoThenMono) << plays << plays << 6000 << 4000;
-    // A sound that cannot play costs only the sound.
-    row("sound at 0 Hz", Crafted::SoundRateZero) << plays << plays << 4000 << -1;
-    row("sound without a decoder", Crafted::SoundWithoutDecoder) << plays << plays << 4000 << -1;
     row("16000 x 16000 picture", Crafted::HugePicture) << notDecodable << notDecodable << 0 << -1;
     row("picture larger than its header", Crafted::PictureLargerThanItsHeader)
         << notDecodable << notDecodable << 0 << -1;
