@@ -18,10 +18,13 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include <cstdio>
 #include <cstring>
+
+#include <malloc.h>
 
 namespace {
 
@@ -84,6 +87,52 @@ class TestDesktop : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { QVERIFY(QGuiApplication::platformName() == QLatin1String("xcb")); }
+
+    void aLongGameOfBoxesKeepsTheHeapFlat_data()
+    {
+        QTest::addColumn<bool>("error");
+        QTest::newRow("Richtig") << false;
+        QTest::newRow("error box") << true;
+    }
+    void aLongGameOfBoxesKeepsTheHeapFlat()
+    {
+        // A long game shows "Richtig" and "Fehler!" hundreds of times; each
+        // box, painted and closed, must leave nothing behind (an icon made
+        // anew for every box is cached under a key of its own). On the
+        // window system's platform, whose style gives buttons icons.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+        QSKIP("the sanitizers' allocator keeps its own books");
+#elif defined(__clang__) && defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+        QSKIP("the sanitizers' allocator keeps its own books");
+#endif
+#endif
+        QFETCH(bool, error);
+        tk::QtDialogs dialogs;
+        const auto boxes = [&](int count) {
+            for (int i = 0; i < count; ++i) {
+                // Painted, as on the screen, then closed.
+                QTimer::singleShot(0, [] {
+                    QWidget *box = QApplication::activeModalWidget();
+                    QVERIFY(box);
+                    box->grab();
+                    box->close();
+                });
+                if (error)
+                    dialogs.error(QStringLiteral("'x' ist kein gültiger Integerwert."));
+                else
+                    dialogs.message(QStringLiteral("Richtig"));
+            }
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        };
+        boxes(20); // what the first boxes make once: fonts, style, caches
+        const size_t before = mallinfo2().uordblks;
+        boxes(200);
+        const size_t after = mallinfo2().uordblks;
+        const qint64 grown = qint64(after) - qint64(before);
+        qInfo("200 boxes: %lld bytes of heap", grown);
+        QVERIFY2(grown < 50 * 1024, qPrintable(QStringLiteral("200 boxes added %1 bytes").arg(grown)));
+    }
 
     // What the game asks before it shows a window: does it have the keyboard?
     void programActiveFollowsTheKeyboard_data()

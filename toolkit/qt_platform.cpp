@@ -70,7 +70,8 @@ int runModal(QDialog &box)
     return box.exec();
 }
 
-void runBox(QMessageBox &box)
+// A message box with the game's caption and one "OK".
+void prepareBox(QMessageBox &box)
 {
     box.setWindowTitle(kAppTitle);
     box.setStandardButtons(QMessageBox::Ok);
@@ -80,7 +81,6 @@ void runBox(QMessageBox &box)
     if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
         grid->addItem(new QSpacerItem(captionWidth(kAppTitle), 0, QSizePolicy::Fixed, QSizePolicy::Minimum),
                       grid->rowCount(), 0, 1, grid->columnCount());
-    runModal(box);
 }
 
 // Shortens every word of text that is too wide for a line of a box on the
@@ -106,17 +106,41 @@ std::unique_ptr<TimerSlot> QtTimerEngine::create(std::function<void()> onTick)
     return std::make_unique<QtTimerSlot>(std::move(onTick));
 }
 
+const QIcon &QtDialogs::icon(QStyle::StandardPixmap kind)
+{
+    QIcon &shared = kind == QStyle::SP_DialogOkButton ? ok_ : kind == QStyle::SP_DialogCancelButton ? cancel_ : error_;
+    if (shared.isNull())
+        shared = QApplication::style()->standardIcon(kind);
+    return shared;
+}
+
+void QtDialogs::shareButtonIcons(QWidget *box)
+{
+    for (auto *buttons : box->findChildren<QDialogButtonBox *>())
+        for (const auto &[which, kind] : {std::pair{QDialogButtonBox::Ok, QStyle::SP_DialogOkButton},
+                                          std::pair{QDialogButtonBox::Cancel, QStyle::SP_DialogCancelButton}})
+            if (QPushButton *button = buttons->button(which); button && !button->icon().isNull())
+                button->setIcon(icon(kind));
+}
+
 void QtDialogs::message(const QString &text)
 {
     QMessageBox box(QMessageBox::NoIcon, kAppTitle, text);
-    runBox(box);
+    prepareBox(box);
+    shareButtonIcons(&box);
+    runModal(box);
 }
 
 void QtDialogs::error(const QString &text)
 {
-    QMessageBox box(QMessageBox::Critical, kAppTitle, QString());
+    // The error icon as the message box would draw it, from the shared icon.
+    QMessageBox box(QMessageBox::NoIcon, kAppTitle, QString());
+    const int side = box.style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, &box);
+    box.setIconPixmap(icon(QStyle::SP_MessageBoxCritical).pixmap(QSize(side, side), box.devicePixelRatio()));
     box.setText(fitWords(text, box.fontMetrics()));
-    runBox(box);
+    prepareBox(box);
+    shareButtonIcons(&box);
+    runModal(box);
 }
 
 QString QtDialogs::input(const QString &caption, const QString &prompt, const QString &defaultText)
@@ -128,6 +152,7 @@ QString QtDialogs::input(const QString &caption, const QString &prompt, const QS
     dialog.setOkButtonText(QStringLiteral("OK"));
     dialog.setCancelButtonText(QStringLiteral("Abbrechen"));
     dialog.setMinimumWidth(captionWidth(caption));
+    shareButtonIcons(&dialog);
     return runModal(dialog) == QDialog::Accepted ? dialog.textValue() : defaultText;
 }
 

@@ -4,6 +4,11 @@
 
 #include "toolkit/services.h"
 
+#include <QIcon>
+#include <QStyle>
+
+class QWidget;
+
 namespace tk {
 
 class QtTimerEngine : public TimerEngine {
@@ -16,6 +21,20 @@ public:
     void message(const QString &text) override;
     QString input(const QString &caption, const QString &prompt, const QString &defaultText) override;
     void error(const QString &text) override;
+
+private:
+    // The style's icon of that kind, made once for every box of the game:
+    // the style makes a new icon for each box, and the pixmaps drawn from
+    // each are cached under keys of their own, so a long game's "Richtig"
+    // and "Fehler!" would pile them up.
+    const QIcon &icon(QStyle::StandardPixmap kind);
+    // Gives the box's standard buttons the shared icons, where the style
+    // gives them one at all.
+    void shareButtonIcons(QWidget *box);
+
+    QIcon ok_;
+    QIcon cancel_;
+    QIcon error_;
 };
 
 class QtDesktop : public Desktop {
