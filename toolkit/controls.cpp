@@ -52,15 +52,10 @@ void Label::paintEvent(QPaintEvent *event)
     QLabel::paintEvent(event);
 }
 
-namespace {
-
-// Draws a button's label (its text, in the colour of role) once more over the
-// button as the style has painted it, this time on a ring of the given
-// colour: the label in the ring's colour at each of the eight one-pixel
-// offsets, then in its own colour. The icon keeps its place but is not drawn
-// again.
-void ringLabel(QWidget *button, QStyleOptionButton option, QStyle::SubElement contents, QStyle::ControlElement label,
-               QPalette::ColorRole role, const QColor &ring)
+// The caption in the ring's colour at each of the eight one-pixel offsets,
+// then in its own colour. The icon keeps its place but is not drawn again.
+void ringCaption(QWidget *button, QStyleOptionButton option, QStyle::SubElement contents,
+                 QStyle::ControlElement caption, QPalette::ColorRole role, const QColor &ring)
 {
     option.rect = button->style()->subElementRect(contents, &option, button);
     if (!option.icon.isNull()) {
@@ -77,43 +72,9 @@ void ringLabel(QWidget *button, QStyleOptionButton option, QStyle::SubElement co
         for (int dx = -1; dx <= 1; ++dx)
             if (dx != 0 || dy != 0) {
                 ringed.rect = place.translated(dx, dy);
-                painter.drawControl(label, ringed);
+                painter.drawControl(caption, ringed);
             }
-    painter.drawControl(label, option);
-}
-
-} // namespace
-
-void Button::setHalo(const QColor &colour)
-{
-    halo_ = colour;
-    update();
-}
-
-void Button::paintEvent(QPaintEvent *event)
-{
-    QPushButton::paintEvent(event);
-    if (!halo_.isValid() || text().isEmpty())
-        return;
-    QStyleOptionButton option;
-    initStyleOption(&option);
-    ringLabel(this, option, QStyle::SE_PushButtonContents, QStyle::CE_PushButtonLabel, QPalette::ButtonText, halo_);
-}
-
-void RadioButton::setHalo(const QColor &colour)
-{
-    halo_ = colour;
-    update();
-}
-
-void RadioButton::paintEvent(QPaintEvent *event)
-{
-    QRadioButton::paintEvent(event);
-    if (!halo_.isValid() || text().isEmpty())
-        return;
-    QStyleOptionButton option;
-    initStyleOption(&option);
-    ringLabel(this, option, QStyle::SE_RadioButtonContents, QStyle::CE_RadioButtonLabel, QPalette::WindowText, halo_);
+    painter.drawControl(caption, option);
 }
 
 Gauge::Gauge(QWidget *parent) : QProgressBar(parent)

@@ -10,6 +10,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QString>
 
 class QAbstractButton;
@@ -36,36 +38,42 @@ private:
     QColor halo_; // invalid: no halo
 };
 
-// A push button whose caption, with a halo colour set, stands on a ring of
-// that colour one pixel wide, as a Label's text does: for a caption colour
-// that does not read on the button face.
-class Button : public QPushButton {
-    Q_OBJECT
+// Draws a button's caption once more over the button as the style painted
+// it, on a ring one pixel wide of the colour ring (see Ringed).
+void ringCaption(QWidget *button, QStyleOptionButton option, QStyle::SubElement contents,
+                 QStyle::ControlElement caption, QPalette::ColorRole role, const QColor &ring);
+
+// A button whose caption, with a halo colour set, stands on a ring of that
+// colour one pixel wide, as a Label's text does: for a caption colour that
+// does not read on the button's face or ground.
+template <class Base, QStyle::SubElement contents, QStyle::ControlElement caption, QPalette::ColorRole role>
+class Ringed : public Base {
 public:
-    using QPushButton::QPushButton;
-    void setHalo(const QColor &colour);
+    using Base::Base;
+    void setHalo(const QColor &colour)
+    {
+        halo_ = colour;
+        this->update();
+    }
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
+    void paintEvent(QPaintEvent *event) override
+    {
+        Base::paintEvent(event);
+        if (!halo_.isValid() || this->text().isEmpty())
+            return;
+        QStyleOptionButton option;
+        this->initStyleOption(&option);
+        ringCaption(this, option, contents, caption, role, halo_);
+    }
 
 private:
     QColor halo_; // invalid: no halo
 };
 
-// A radio button whose text, with a halo colour set, stands on a ring of that
-// colour one pixel wide, as a Label's text does.
-class RadioButton : public QRadioButton {
-    Q_OBJECT
-public:
-    using QRadioButton::QRadioButton;
-    void setHalo(const QColor &colour);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    QColor halo_; // invalid: no halo
-};
+using Button = Ringed<QPushButton, QStyle::SE_PushButtonContents, QStyle::CE_PushButtonLabel, QPalette::ButtonText>;
+using RadioButton
+    = Ringed<QRadioButton, QStyle::SE_RadioButtonContents, QStyle::CE_RadioButtonLabel, QPalette::WindowText>;
 
 // A points gauge: a horizontal bar filling from the left, no border, no text.
 // Screen readers get its value as a text made from spokenFormat, with %1 the
