@@ -100,7 +100,16 @@ const QStringList clips = {"1.avi", "3.avi", "4.avi", "5.avi"};
 
 // Trouble with the sound: a sound server that hangs or comes back, sounds that
 // Qt Multimedia must never see, and a header that lies about the length.
-enum class Trouble { HangsAtClip, HangsBeforeGame, Restarted, SlowClip, SlowWav, ByteRateOne, StopPauses };
+enum class Trouble {
+    HangsAtClip,
+    HangsAtFirstSound,
+    HangsBeforeGame,
+    Restarted,
+    SlowClip,
+    SlowWav,
+    ByteRateOne,
+    StopPauses
+};
 
 // The RIFF chunk with that id at or after from: where its data begins.
 qsizetype chunkData(const QByteArray &riff, const QByteArray &id, qsizetype from = 0)
@@ -1182,6 +1191,9 @@ void TestBadMedia::soundTroubleCostsOnlySound_data()
 {
     QTest::addColumn<int>("trouble");
     QTest::newRow("server hangs as clip 1 starts") << int(Trouble::HangsAtClip);
+    // Clip 1's sound is the game's first: the audio thread meets the hanging
+    // server while it first asks for the devices.
+    QTest::newRow("server hangs at the first sound") << int(Trouble::HangsAtFirstSound);
     QTest::newRow("server hangs before the game") << int(Trouble::HangsBeforeGame);
     QTest::newRow("server restarted between clips") << int(Trouble::Restarted);
     QTest::newRow("clip sound at 10 Hz") << int(Trouble::SlowClip);
@@ -1198,8 +1210,8 @@ void TestBadMedia::soundTroubleCostsOnlySound()
     // again, and a clip stopped by its eject stops its sound.
     QFETCH(int, trouble);
     const auto t = Trouble(trouble);
-    const bool needsServer = t == Trouble::HangsAtClip || t == Trouble::HangsBeforeGame || t == Trouble::Restarted
-        || t == Trouble::StopPauses;
+    const bool needsServer = t == Trouble::HangsAtClip || t == Trouble::HangsAtFirstSound
+        || t == Trouble::HangsBeforeGame || t == Trouble::Restarted || t == Trouble::StopPauses;
     if (needsServer && mode_ != Mode::SoundDevice)
         QSKIP("only with the private sound server");
     if (mode_ == Mode::NoClipModule)
@@ -1246,33 +1258,39 @@ void TestBadMedia::soundTroubleCostsOnlySound()
         QTRY_VERIFY_WITH_TIMEOUT(ran, 2000);
     };
 
-    // The ghost on the settings window: the sound's decoded length at most
-    // (2 s, whatever the header says), nothing for a sound too slow to hear.
     QElapsedTimer clock;
     clock.start();
-    QTest::mouseClick(w.Form1->Image1, Qt::LeftButton);
-    const qint64 ghostMs = clock.elapsed();
-    const qint64 length = t == Trouble::SlowWav ? -1 : 2000;
-    QVERIFY2(qAbs(p.sound.lastLengthMs() - length) <= 5, qPrintable(QString::number(p.sound.lastLengthMs())));
-    QVERIFY2(ghostMs < qMax<qint64>(0, length) + tk::QtSound::endAllowanceMs + promptMs,
-             qPrintable(QStringLiteral("the ghost took %1 ms").arg(ghostMs)));
-    if (soundDevice_ && length > 0 && t != Trouble::HangsBeforeGame)
-        QVERIFY2(ghostMs >= length, qPrintable(QStringLiteral("the ghost took %1 ms").arg(ghostMs)));
+    if (t != Trouble::HangsAtFirstSound) {
+        // The ghost on the settings window: the sound's decoded length at most
+        // (2 s, whatever the header says), nothing for a sound too slow to hear.
+        QTest::mouseClick(w.Form1->Image1, Qt::LeftButton);
+        const qint64 ghostMs = clock.elapsed();
+        const qint64 length = t == Trouble::SlowWav ? -1 : 2000;
+        QVERIFY2(qAbs(p.sound.lastLengthMs() - length) <= 5, qPrintable(QString::number(p.sound.lastLengthMs())));
+        QVERIFY2(ghostMs < qMax<qint64>(0, length) + tk::QtSound::endAllowanceMs + promptMs,
+                 qPrintable(QStringLiteral("the ghost took %1 ms").arg(ghostMs)));
+        if (soundDevice_ && length > 0 && t != Trouble::HangsBeforeGame)
+            QVERIFY2(ghostMs >= length, qPrintable(QStringLiteral("the ghost took %1 ms").arg(ghostMs)));
 
-    // A sound played to its end gives its stream on the server back.
-    if (t == Trouble::Restarted || t == Trouble::StopPauses)
-        QTRY_COMPARE_WITH_TIMEOUT(server_->playing(), 0, 3000);
+        // A sound played to its end gives its stream on the server back.
+        if (t == Trouble::Restarted || t == Trouble::StopPauses)
+            QTRY_COMPARE_WITH_TIMEOUT(server_->playing(), 0, 3000);
 
-    w.Form1->BitBtn1->click();
-    p.random.queued = {0};
-    clock.restart();
-    p.advance(10000); // the ghost comes with its loop, which never waits
-    QVERIFY(w.Form2->Image2->isVisible());
-    QVERIFY2(clock.elapsed() < promptMs, "the ghost's loop took long");
-    p.random.queued = {399};
-    p.advance(10000);
+        w.Form1->BitBtn1->click();
+        p.random.queued = {0};
+        clock.restart();
+        p.advance(10000); // the ghost comes with its loop, which never waits
+        QVERIFY(w.Form2->Image2->isVisible());
+        QVERIFY2(clock.elapsed() < promptMs, "the ghost's loop took long");
+        p.random.queued = {399};
+        p.advance(10000);
+    } else {
+        w.Form1->BitBtn1->click();
+        p.random.queued = {399}; // no ghost: nothing sounds before the clip
+        p.advance(10000);
+    }
 
-    if (t == Trouble::HangsAtClip)
+    if (t == Trouble::HangsAtClip || t == Trouble::HangsAtFirstSound)
         server_->pause();
     p.passLevel(1);
     clock.restart();
@@ -1283,6 +1301,13 @@ void TestBadMedia::soundTroubleCostsOnlySound()
     answers();
     QTRY_VERIFY_WITH_TIMEOUT(moves(*w.Form3, rect), kFrameWaitMs);
     answers();
+    if (t == Trouble::HangsAtClip || t == Trouble::HangsAtFirstSound) {
+        // The picture runs on its own clock to the clip's end (4 s), not just
+        // for the first second.
+        for (int i = 0; i < 5; ++i)
+            QVERIFY2(moves(*w.Form3, rect), qPrintable(QStringLiteral("the picture stood still at %1 ms")
+                                                           .arg(clock.elapsed())));
+    }
     if (t == Trouble::StopPauses || t == Trouble::Restarted)
         QTRY_COMPARE_WITH_TIMEOUT(server_->playing(), 1, kFrameWaitMs);
     if (t == Trouble::Restarted) {
