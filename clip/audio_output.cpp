@@ -4,6 +4,7 @@
 #include "clip/av_handle.h"
 #include "clip/free_memory.h"
 #include "clip/sound_convert.h"
+#include "clip/sound_limits.h"
 
 extern "C" {
 #include <libavutil/channel_layout.h>
@@ -166,8 +167,7 @@ void Feed::begin()
         return fail();
     format_ = device.preferredFormat();
     const AVSampleFormat sampleFormat = sampleFormatOf(format_.sampleFormat());
-    if (sampleFormat == AV_SAMPLE_FMT_NONE || format_.channelCount() < 1 || format_.channelCount() > 32
-        || format_.sampleRate() < Pcm::lowestRate || format_.sampleRate() > Pcm::highestRate)
+    if (sampleFormat == AV_SAMPLE_FMT_NONE || !deviceAcceptable(format_.sampleRate(), format_.channelCount()))
         return fail();
     // A device tried again may prefer another format than before.
     converter_.reset();

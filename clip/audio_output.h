@@ -18,8 +18,6 @@
 //   Qt's event queue only wakes the audio thread and carries no data, so the
 //   race checker sees every hand-over.
 
-#include "clip/sound_limits.h"
-
 extern "C" {
 #include <libavutil/samplefmt.h>
 }
@@ -44,9 +42,6 @@ struct Pcm {
     static constexpr int sampleRate = 48000;
     static constexpr int channels = 2;
     static constexpr int bytesPerFrame = 4; // signed 16-bit, interleaved
-    static constexpr int lowestRate = lowestSoundRate;
-    static constexpr int highestRate = highestSoundRate;
-    static constexpr int mostChannels = mostSoundChannels;
 
     static qint64 us(qint64 bytes) { return bytes / bytesPerFrame * 1'000'000 / sampleRate; }
     static qint64 bytes(qint64 us) { return us * sampleRate / 1'000'000 * bytesPerFrame; }

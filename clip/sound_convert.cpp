@@ -5,23 +5,14 @@
 
 namespace clip {
 
-namespace {
-
-// A crafted file can claim any rate; setting up the resampler alone would
-// take seconds for one far out of range.
-bool rateInBounds(int rate)
-{
-    return rate >= lowestSoundRate && rate <= highestSoundRate;
-}
-
-} // namespace
-
 Resampler makeResampler(const AVChannelLayout &layout, AVSampleFormat format, int rate, int outChannels,
                         AVSampleFormat outFormat, int outRate)
 {
-    if (!rateInBounds(rate) || !rateInBounds(outRate) || layout.nb_channels < 1
-        || layout.nb_channels > mostSoundChannels || outChannels < 1 || av_get_bytes_per_sample(format) <= 0
-        || av_get_bytes_per_sample(outFormat) <= 0 || av_sample_fmt_is_planar(outFormat))
+    // A crafted file can claim any rate; setting up the resampler alone would
+    // take seconds for one far out of range.
+    if (!soundAcceptable(rate, layout.nb_channels) || !deviceAcceptable(outRate, outChannels)
+        || av_get_bytes_per_sample(format) <= 0 || av_get_bytes_per_sample(outFormat) <= 0
+        || av_sample_fmt_is_planar(outFormat))
         return {};
     AVChannelLayout in{}, out{};
     if (layout.order == AV_CHANNEL_ORDER_UNSPEC || av_channel_layout_check(&layout) == 0
@@ -46,7 +37,7 @@ bool SoundConverter::setOutput(AVSampleFormat format, int rate, int channels)
     outRate_ = rate;
     outChannels_ = channels;
     bytesPerFrame_ = channels > 0 ? av_get_bytes_per_sample(format) * channels : 0;
-    return bytesPerFrame_ > 0 && !av_sample_fmt_is_planar(format) && rateInBounds(rate);
+    return bytesPerFrame_ > 0 && !av_sample_fmt_is_planar(format) && deviceAcceptable(rate, channels);
 }
 
 bool SoundConverter::isInput(AVSampleFormat format, int rate, const AVChannelLayout &layout) const

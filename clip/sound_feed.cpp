@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "clip/sound_feed.h"
 
+#include "clip/sound_limits.h"
+
 #include <QObject>
 #include <QThread>
 
@@ -30,7 +32,7 @@ AudioOutput &SoundOutput::output()
 SoundOutput::Choice SoundOutput::choose(int sampleRate, int channels)
 {
     assertThread();
-    if (sampleRate < Pcm::lowestRate || sampleRate > Pcm::highestRate || channels < 1 || channels > Pcm::mostChannels)
+    if (!soundAcceptable(sampleRate, channels))
         return Choice::Unsupported;
     return Choice::Ready;
 }

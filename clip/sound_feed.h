@@ -32,8 +32,8 @@ public:
     ~SoundOutput();
 
     // Takes sound of that rate and channels, to be decoded into format():
-    // Unsupported for a rate below Pcm::lowestRate (or absurdly high) or a
-    // channel count out of bounds, which never reach Qt Multimedia.
+    // Unsupported for a rate or channel count out of the module's bounds
+    // (clip/sound_limits.h), which never reach Qt Multimedia.
     Choice choose(int sampleRate, int channels);
     const QAudioFormat &format() const { return format_; }
 
