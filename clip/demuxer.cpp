@@ -37,6 +37,7 @@ void Demuxer::close()
 {
     clearQueues();
     format_.reset();
+    input_.close();
     streams_[Picture] = streams_[Sound] = -1;
     ended_ = false;
     readsLeft_ = -1;
@@ -52,35 +53,34 @@ void Demuxer::clearQueues()
 
 OpenResult Demuxer::open(const QByteArray &fileName, QDeadlineTimer deadline)
 {
-    // The name is a file and only a file: no other protocol may open it or
-    // anything it refers to.
-    return open(("file:" + fileName).constData(), deadline, nullptr);
+    close();
+    if (const OpenResult opened = input_.open(fileName); opened != OpenResult::Opened)
+        return opened;
+    return openFormat(input_.io(), deadline);
 }
 
 OpenResult Demuxer::open(AVIOContext *io, QDeadlineTimer deadline)
 {
-    return open("", deadline, io);
+    close();
+    return openFormat(io, deadline);
 }
 
-OpenResult Demuxer::open(const char *url, QDeadlineTimer deadline, AVIOContext *io)
+OpenResult Demuxer::openFormat(AVIOContext *io, QDeadlineTimer deadline)
 {
-    close();
     deadline_ = deadline;
     AVFormatContext *context = avformat_alloc_context();
     if (!context)
         return OpenResult::NotDecodable;
     context->interrupt_callback = {&Demuxer::interrupted, this};
-    if (io) {
-        context->pb = io;
-        context->flags |= AVFMT_FLAG_CUSTOM_IO;
-    }
-    // Only the formats the game ships: a playlist or a concatenation list
-    // named like a clip would open other files (or block on a pipe), and
+    context->pb = io;
+    context->flags |= AVFMT_FLAG_CUSTOM_IO;
+    // Only the formats the game ships, reading only the one file: a playlist
+    // or a concatenation list named like a clip would open other names, and
     // every other format is code the game does not need to trust.
     AVDictionary *options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    av_dict_set(&options, "protocol_whitelist", "", 0);
     av_dict_set(&options, "format_whitelist", "avi,wav", 0);
-    const int opened = avformat_open_input(&context, url, nullptr, &options);
+    const int opened = avformat_open_input(&context, "", nullptr, &options);
     av_dict_free(&options);
     if (opened < 0)
         return resultOf(opened); // the context is freed

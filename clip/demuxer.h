@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Reading a clip: the container opened from a file or from memory, limited to
-// the formats the game ships (AVI and WAV) and to the file protocol, its
+// Reading a clip: the container opened from a file (through clip/input.h) or
+// from memory, limited to the formats the game ships (AVI and WAV), its
 // picture and sound streams chosen, and their packets handed out per stream.
 // A packet of the other stream read on the way waits in that stream's queue;
 // the queues are capped, so a stream that runs out (a sound shorter than its
@@ -13,6 +13,7 @@
 // thread; the fuzz target's).
 
 #include "clip/av_handle.h"
+#include "clip/input.h"
 #include "toolkit/clip_module.h"
 
 #include <QByteArray>
@@ -79,11 +80,12 @@ private:
         qint64 bytes = 0;
         bool full() const { return packets.size() >= size_t(queuedPacketsLimit) || bytes >= queuedBytesLimit; }
     };
-    OpenResult open(const char *url, QDeadlineTimer deadline, AVIOContext *io);
+    OpenResult openFormat(AVIOContext *io, QDeadlineTimer deadline);
     OpenResult openStreams();
     void clearQueues();
     static int interrupted(void *demuxer);
 
+    Input input_; // the file, when the clip comes from one; outlives format_
     Format format_;
     QDeadlineTimer deadline_;
     int streams_[2] = {-1, -1};

@@ -3,12 +3,9 @@
 
 #include "clip/audio_output.h"
 #include "clip/av_handle.h"
+#include "clip/decoders.h"
+#include "clip/input.h"
 #include "clip/sound_convert.h"
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-}
 
 #include <QDeadlineTimer>
 
@@ -35,15 +32,21 @@ int expired(void *limit)
 std::optional<QByteArray> decodeSoundFile(const QByteArray &path, const std::atomic<bool> *abandoned)
 {
     Limit limit{QDeadlineTimer(soundDecodeLimitMs), abandoned};
+    Input input;
+    if (input.open(path) != OpenResult::Opened)
+        return std::nullopt;
     AVFormatContext *context = avformat_alloc_context();
     if (!context)
         return std::nullopt;
     context->interrupt_callback = {&expired, &limit};
-    // A file and only a file, and only the format the game's sound comes in.
+    context->pb = input.io();
+    context->flags |= AVFMT_FLAG_CUSTOM_IO;
+    // The file and nothing it names, and only the format the game's sound
+    // comes in.
     AVDictionary *options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    av_dict_set(&options, "protocol_whitelist", "", 0);
     av_dict_set(&options, "format_whitelist", "wav", 0);
-    const int opened = avformat_open_input(&context, ("file:" + path).constData(), nullptr, &options);
+    const int opened = avformat_open_input(&context, "", nullptr, &options);
     av_dict_free(&options);
     if (opened < 0)
         return std::nullopt;
@@ -53,18 +56,8 @@ std::optional<QByteArray> decodeSoundFile(const QByteArray &path, const std::ato
     const int stream = av_find_best_stream(context, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     if (stream < 0)
         return std::nullopt;
-    const AVCodecParameters *parameters = context->streams[stream]->codecpar;
-    if (parameters->sample_rate < Pcm::lowestRate || parameters->sample_rate > Pcm::highestRate
-        || parameters->ch_layout.nb_channels < 1 || parameters->ch_layout.nb_channels > Pcm::mostChannels)
-        return std::nullopt;
-    const AVCodec *decoder = avcodec_find_decoder(parameters->codec_id);
-    if (!decoder)
-        return std::nullopt;
-    const Codec codec(avcodec_alloc_context3(decoder));
-    if (!codec || avcodec_parameters_to_context(codec.get(), parameters) < 0)
-        return std::nullopt;
-    codec->thread_count = 1;
-    if (avcodec_open2(codec.get(), decoder, nullptr) < 0)
+    const Codec codec = openDecoder(*context->streams[stream]);
+    if (!codec)
         return std::nullopt;
     // The decoder's own view, which a header may contradict, decides whether
     // the sound can be converted at all.

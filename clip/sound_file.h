@@ -19,7 +19,8 @@ inline constexpr int soundDecodeLimitMs = 2000;
 
 // The samples of the WAV file at path (the name as the file system has it),
 // in Pcm's format; nothing when it has no sound that can be played: not a
-// WAV, no samples, or a rate or channel count out of Pcm's bounds. Once
+// WAV, no samples, or a rate or channel count out of the module's bounds
+// (clip/sound_limits.h). Once
 // abandoned (set by another thread) turns true, it stops soon with nothing.
 std::optional<QByteArray> decodeSoundFile(const QByteArray &path, const std::atomic<bool> *abandoned = nullptr);
 

@@ -76,7 +76,20 @@ std::optional<Mode> modeNamed(const QByteArray &name)
 }
 
 // What all clips and the sound of one run are.
-enum class Bad { Intact, Missing, Folder, Empty, CutInHeader, CutAfterHeader, CutHalfway, Garbage, OtherKind, Picture };
+enum class Bad {
+    Intact,
+    Missing,
+    Folder,
+    Pipe,
+    LoopingLink,
+    Empty,
+    CutInHeader,
+    CutAfterHeader,
+    CutHalfway,
+    Garbage,
+    OtherKind,
+    Picture
+};
 
 struct Kind {
     Bad bad;
@@ -87,6 +100,8 @@ const Kind kinds[] = {
     {Bad::Intact, "intact"},
     {Bad::Missing, "missing"},
     {Bad::Folder, "a folder"},
+    {Bad::Pipe, "a named pipe nobody writes to"},
+    {Bad::LoopingLink, "a link to itself"},
     {Bad::Empty, "empty"},
     {Bad::CutInHeader, "cut in the header"},
     {Bad::CutAfterHeader, "cut after the header"},
@@ -171,6 +186,8 @@ QByteArray contentOf(Bad bad, const QByteArray &intact, const QByteArray &otherK
         return picture;
     case Bad::Missing:
     case Bad::Folder:
+    case Bad::Pipe:
+    case Bad::LoopingLink:
         break;
     }
     return {};
@@ -727,6 +744,15 @@ void TestBadMedia::initTestCase()
                 QVERIFY(folder.mkdir(file));
                 continue;
             }
+            const QByteArray path = QFile::encodeName(folder.filePath(file));
+            if (kind.bad == Bad::Pipe) {
+                QCOMPARE(::mkfifo(path.constData(), 0644), 0);
+                continue;
+            }
+            if (kind.bad == Bad::LoopingLink) {
+                QCOMPARE(::symlink(QFile::encodeName(file).constData(), path.constData()), 0);
+                continue;
+            }
             const QByteArray intact = readFile(mediaFile(file));
             QVERIFY2(!intact.isEmpty(), qPrintable(file + " is missing from the media folder"));
             QVERIFY(framesStart(intact) > 12);
@@ -816,6 +842,8 @@ QString TestBadMedia::failureOf(Bad bad) const
     case Bad::Missing:
         return tk::mediatext::notFound;
     case Bad::Folder:
+    case Bad::Pipe:        // never waited for: the open would block until a writer comes
+    case Bad::LoopingLink: // there, but it leads to no file
         return tk::mediatext::notReadable;
     default:
         break;
@@ -945,6 +973,13 @@ void TestBadMedia::aSoundPlaysOrIsSilenceInTime()
     sound.stop();
     sound.playLoop(kGespenstSound);
     QVERIFY(clock.elapsed() < promptMs);
+    sound.stop();
+
+    // Whatever the kind left behind, a sound mended afterwards plays.
+    QVERIFY(enter(Bad::Intact));
+    sound.playLoop(kGespenstSound);
+    const qint64 intact = lengthOf(Bad::Intact);
+    QTRY_VERIFY_WITH_TIMEOUT(qAbs(sound.lastLengthMs() - intact) <= 5, 5000);
     // The sound goes with a loop still running.
 }
 
@@ -1305,8 +1340,8 @@ void TestBadMedia::soundTroubleCostsOnlySound()
         // The picture runs on its own clock to the clip's end (4 s), not just
         // for the first second.
         for (int i = 0; i < 5; ++i)
-            QVERIFY2(moves(*w.Form3, rect), qPrintable(QStringLiteral("the picture stood still at %1 ms")
-                                                           .arg(clock.elapsed())));
+            QVERIFY2(moves(*w.Form3, rect),
+                     qPrintable(QStringLiteral("the picture stood still at %1 ms").arg(clock.elapsed())));
     }
     if (t == Trouble::StopPauses || t == Trouble::Restarted)
         QTRY_COMPARE_WITH_TIMEOUT(server_->playing(), 1, kFrameWaitMs);

@@ -99,7 +99,7 @@ void QtMediaPlayer::open()
         const clip::CreateFunction create = loaded(modulePath_).create;
         if (!create) {
             const QFileInfo info(fileName_);
-            if (!info.exists())
+            if (!info.exists() && !info.isSymLink()) // a link that leads nowhere is there
                 throw Failure(mediatext::notFound);
             QFile file(fileName_);
             if (!info.isFile() || !file.open(QIODevice::ReadOnly))
