@@ -1,31 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The clip module's sound output, on an audio thread of its own.
+// One sound for the module's audio thread: its owner appends the sound, in
+// Pcm's format, and starts it; the audio thread's feed plays it
+// (clip/audio_feed.h).
 //
-// Threads:
-// - The audio thread (one per process, started by the first AudioOutput and
-//   ended with the application object) is the only thread that calls
-//   QMediaDevices and QAudioSink: it chooses the device, creates, starts,
-//   suspends and stops the sinks, and converts the sound into the device's
-//   preferred format. A sound server that does not answer holds that thread,
-//   never the owner: the sound is lost, the picture and the input go on.
-// - Every public member of AudioOutput is called on the thread that created
-//   it (the GUI thread) and returns without waiting for the audio thread:
-//   commands are queued to it, and the sound's clock comes back in atomics.
-// - What both threads touch lives in one shared record under a std::mutex,
-//   held only to copy and never across a call into Qt: the sound queue, the
-//   state and the clock. Commands go through a queue under another std::mutex;
-//   Qt's event queue only wakes the audio thread and carries no data, so the
-//   race checker sees every hand-over.
+// Threads: every member runs on the thread that created the output (the
+// player's) and returns without waiting for the audio thread: commands are
+// posted to it, and the sound's clock and state come back through the record
+// both share, under its mutex.
 
-extern "C" {
-#include <libavutil/samplefmt.h>
-}
+#include "clip/audio_feed.h"
 
-#include <QAudioFormat>
 #include <QByteArray>
+#include <QObject>
 #include <QtGlobal>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -33,28 +23,14 @@ class QThread;
 
 namespace clip {
 
-// FFmpeg's name for one of Qt's sample formats; AV_SAMPLE_FMT_NONE for none.
-AVSampleFormat sampleFormatOf(QAudioFormat::SampleFormat format);
-
-// The one sound format the decoders deliver; the audio thread converts it to
-// what the device prefers.
-struct Pcm {
-    static constexpr int sampleRate = 48000;
-    static constexpr int channels = 2;
-    static constexpr int bytesPerFrame = 4; // signed 16-bit, interleaved
-
-    static qint64 us(qint64 bytes) { return bytes / bytesPerFrame * 1'000'000 / sampleRate; }
-    static qint64 bytes(qint64 us) { return us * sampleRate / 1'000'000 * bytesPerFrame; }
-};
-
-struct OutputShared;
+class AudioThread;
 
 class AudioOutput {
 public:
-    enum class State { Starting, Playing, Suspended, Failed, Stopped };
+    using State = OutputState;
 
-    // Owner's thread. The destructor queues the sink's end and returns.
-    AudioOutput();
+    // The destructor posts the sink's end and returns.
+    explicit AudioOutput(AudioThread &audio);
     ~AudioOutput();
     AudioOutput(const AudioOutput &) = delete;
     AudioOutput &operator=(const AudioOutput &) = delete;
@@ -63,10 +39,9 @@ public:
     // shared with the caller, not copied.
     void append(const char *bytes, qsizetype size);
     void append(const QByteArray &bytes);
-    void clear();
     // Skips up to that many queued bytes; returns how many.
     qint64 skip(qint64 bytes);
-    // Every byte appended since the last clear, and those taken or skipped.
+    // Every byte appended, and those taken or skipped.
     qint64 appended() const;
     qint64 consumed() const;
     // The bytes of sound kept in memory, taken or not.
@@ -75,18 +50,20 @@ public:
     void setLooping(bool looping);
     // Nothing more will be appended: once played to its end, the sink goes.
     void finish();
+    // Runs from the owner's event loop when the sound has no device or has
+    // lost it for good; never after the output has gone.
+    void setOnFailed(std::function<void()> onFailed);
 
-    // Starts the sink (the first time) or resumes it; suspend pauses it.
+    // Starts the sink, once.
     void start();
-    void suspend();
 
     State state() const;
     // How far the sink has played, in microseconds; -1 before one started.
     qint64 playedUs() const;
-    // Where the sound being heard stands, in microseconds of the queue since
-    // the last clear: only while the sound really plays (the sink runs and its
-    // clock moved within the last second). Otherwise nothing, and the caller
-    // keeps time on its own clock.
+    // Where the sound being heard stands, in microseconds of the queue: only
+    // while the sound really plays (the sink runs and its clock moved within
+    // the last second). Otherwise nothing, and the caller keeps time on its
+    // own clock.
     std::optional<qint64> heardUs() const;
 
     // How long the audio thread may hold a sink whose clock stands still
@@ -94,13 +71,13 @@ public:
     static constexpr qint64 stalledMs = 1000;
 
 private:
+    void assertThread() const;
+
+    AudioThread &audio_;
     std::shared_ptr<OutputShared> shared_;
     QThread *owner_;
+    QObject told_; // where the audio thread's news for the owner arrive
     bool started_ = false;
 };
-
-// Ends the audio thread, after stopping every sink; waits at most a little
-// for a thread held by a sound server. Called when the application goes.
-void endAudioThread();
 
 } // namespace clip

@@ -1,11 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The clip module's entry point, which the game resolves when it loads the
-// module (on its loading thread) and calls on the GUI thread.
+// module (on its loading thread) and calls on the GUI thread, and the module
+// object it makes: the owner of the threads the players share.
 
+#include "clip/audio_thread.h"
+#include "clip/job_thread.h"
 #include "clip/player.h"
 #include "clip/sound_player.h"
 
 #include <mutex>
+
+namespace clip {
 
 namespace {
 
@@ -17,16 +22,30 @@ void quiet()
     std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
 }
 
+// A decode ends within its time limit (clip/sound_file.h) or soon after it
+// is abandoned.
+constexpr int decodeEndWaitMs = 5000;
+
+class Module final : public tk::clip::Module {
+public:
+    std::unique_ptr<tk::clip::Player> createPlayer() override { return std::make_unique<Player>(audio_); }
+    std::unique_ptr<tk::clip::SoundPlayer> createSoundPlayer() override
+    {
+        return clip::createSoundPlayer(audio_, *decoding_);
+    }
+
+private:
+    // Ended in the reverse order: decodes first, then the sinks.
+    AudioThread audio_;
+    OwnedJobThread decoding_{new JobThread(QStringLiteral("velk decode")), JobThreadEnd{decodeEndWaitMs}};
+};
+
 } // namespace
 
-extern "C" Q_DECL_EXPORT tk::clip::Player *velkCreateClipPlayer()
-{
-    quiet();
-    return new clip::Player;
-}
+} // namespace clip
 
-extern "C" Q_DECL_EXPORT tk::clip::SoundPlayer *velkCreateSoundPlayer()
+extern "C" Q_DECL_EXPORT tk::clip::Module *velkCreateClipModule()
 {
-    quiet();
-    return clip::createSoundPlayer();
+    clip::quiet();
+    return new clip::Module;
 }

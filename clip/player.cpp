@@ -28,7 +28,7 @@ constexpr int readsPerTick = 64;
 
 } // namespace
 
-Player::Player() : thread_(QThread::currentThread())
+Player::Player(AudioThread &audio) : thread_(QThread::currentThread()), output_(&timer_, audio)
 {
     timer_.setSingleShot(true);
     timer_.setTimerType(Qt::PreciseTimer);

@@ -33,7 +33,8 @@ namespace clip {
 
 class Player final : public tk::clip::Player {
 public:
-    Player();
+    // audio: the module's audio thread, which plays the clip's sound.
+    explicit Player(AudioThread &audio);
     ~Player() override;
 
     OpenResult open(const QByteArray &fileName) override;
@@ -87,7 +88,7 @@ private:
     qint64 longestTickUs_ = 0;
     std::function<void()> onEnd_;
     QTimer timer_;
-    SoundOutput output_{&timer_};
+    SoundOutput output_;
 };
 
 } // namespace clip

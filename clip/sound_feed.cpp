@@ -8,7 +8,7 @@
 
 namespace clip {
 
-SoundOutput::SoundOutput(QObject *owner) : owner_(owner)
+SoundOutput::SoundOutput(QObject *owner, AudioThread &audio) : owner_(owner), audio_(audio)
 {
     format_.setSampleRate(Pcm::sampleRate);
     format_.setChannelCount(Pcm::channels);
@@ -25,7 +25,7 @@ void SoundOutput::assertThread() const
 AudioOutput &SoundOutput::output()
 {
     if (!output_)
-        output_ = std::make_unique<AudioOutput>();
+        output_ = std::make_unique<AudioOutput>(audio_);
     return *output_;
 }
 

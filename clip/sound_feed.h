@@ -11,6 +11,7 @@
 // sound server happens on the audio thread (clip/audio_output.h).
 
 #include "clip/audio_output.h"
+#include "clip/audio_thread.h"
 
 #include <QAudioFormat>
 
@@ -27,8 +28,9 @@ public:
     // audio thread's to find out, and a sound without one is silence.
     enum class Choice { Ready, NoDevice, Unsupported };
 
-    // owner: the object whose thread runs the output.
-    explicit SoundOutput(QObject *owner);
+    // owner: the object whose thread runs the output; audio: the module's
+    // audio thread, which plays it.
+    SoundOutput(QObject *owner, AudioThread &audio);
     ~SoundOutput();
 
     // Takes sound of that rate and channels, to be decoded into format():
@@ -77,6 +79,7 @@ private:
     AudioOutput &output();
 
     QObject *owner_;
+    AudioThread &audio_;
     QAudioFormat format_;
     std::unique_ptr<AudioOutput> output_;
     qint64 fedBytes_ = 0;

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The ghost's sound on the module's sound path: decoded by FFmpeg into memory
-// on a decoding thread, played by the audio thread. All members run on the
+// on the decoding thread, played by the audio thread. All members run on the
 // GUI thread.
 //
 // Each load decodes the file again, and stop lets go of the samples. Kept
@@ -12,82 +12,71 @@
 #include "clip/sound_player.h"
 
 #include "clip/audio_output.h"
+#include "clip/job_thread.h"
 #include "clip/sound_file.h"
 
+#include <QObject>
 #include <QThread>
 
 #include <atomic>
-#include <memory>
 #include <mutex>
 #include <optional>
-#include <system_error>
-#include <thread>
 
 namespace clip {
 
 namespace {
 
-// One decode, shared by the player and its decoding thread. The thread is
-// detached: a player that goes, or loads anew, abandons the decode and never
-// waits for it; the thread ends within the decode's bounds.
+// One decode, shared by the player and the decoding thread. A player that
+// goes, stops or loads anew abandons it: the decode stops soon, and its end
+// is told to nobody.
 struct Decode {
     std::atomic<bool> abandoned{false};
     std::mutex mutex;
-    bool done = false;             // under mutex
-    std::optional<QByteArray> pcm; // under mutex
+    QObject *told = nullptr; // under mutex: where the end is posted; null once abandoned
+    std::function<void(const Decode *, std::optional<QByteArray>)> done;
 };
 
 class SoundPlayer final : public tk::clip::SoundPlayer {
 public:
+    SoundPlayer(AudioThread &audio, JobThread &decoding) : audio_(audio), decoding_(decoding) {}
     ~SoundPlayer() override { stop(); }
 
-    void load(const QByteArray &path) override
+    void load(const QByteArray &path, OnLoaded onLoaded) override
     {
         Q_ASSERT(QThread::currentThread() == owner_);
         stop();
-        // A decode ends within its time limit, except where the system's open
-        // itself never returns (a named pipe nobody writes to): then its
-        // thread stays. So a few decodes at most run at once; beyond them
-        // the sound is silent, and a crafted file cannot pile up threads.
-        if (running_->load() >= mostRunning)
-            return;
         auto decode = std::make_shared<Decode>();
-        ++*running_;
-        try {
-            std::thread([decode, path, running = running_] {
-                std::optional<QByteArray> pcm = decodeSoundFile(path, &decode->abandoned);
-                {
-                    const std::lock_guard lock(decode->mutex);
-                    decode->pcm = std::move(pcm);
-                    decode->done = true;
-                }
-                --*running;
-            }).detach();
-        } catch (const std::system_error &) {
-            --*running_;
-            return; // no thread to decode on: silence
-        }
+        decode->told = &told_;
+        decode->done = [this, onLoaded = std::move(onLoaded)](const Decode *which, std::optional<QByteArray> pcm) {
+            if (decode_.get() != which)
+                return; // posted just before it was abandoned
+            decode_.reset();
+            pcm_ = std::move(pcm).value_or(QByteArray());
+            if (onLoaded)
+                onLoaded(lengthMs());
+        };
+        decoding_.post([decode, path] {
+            std::optional<QByteArray> pcm = decodeSoundFile(path, &decode->abandoned);
+            const std::lock_guard lock(decode->mutex);
+            // Posted under the mutex: an abandoned decode is never told, and
+            // a call posted before goes with its object or finds it still
+            // waiting for this decode.
+            if (decode->told)
+                QMetaObject::invokeMethod(
+                    decode->told,
+                    [decode, pcm = std::move(pcm)]() mutable { decode->done(decode.get(), std::move(pcm)); },
+                    Qt::QueuedConnection);
+        });
         decode_ = std::move(decode);
-    }
-    qint64 lengthMs() override
-    {
-        Q_ASSERT(QThread::currentThread() == owner_);
-        if (decode_) {
-            const std::lock_guard lock(decode_->mutex);
-            if (!decode_->done)
-                return decoding;
-            pcm_ = std::move(decode_->pcm).value_or(QByteArray());
-        }
-        decode_.reset();
-        return pcm_.isEmpty() ? -1 : Pcm::us(pcm_.size()) / 1000;
     }
     void play(bool loop) override
     {
         Q_ASSERT(QThread::currentThread() == owner_);
         output_.reset();
-        if (lengthMs() <= 0)
+        if (decode_ || lengthMs() <= 0)
             return;
-        output_ = std::make_unique<AudioOutput>();
+        output_ = std::make_unique<AudioOutput>(audio_);
+        output_->setOnFailed(onFailed_);
         output_->setLooping(loop);
         output_->append(pcm_);
         output_->finish();
@@ -97,37 +86,40 @@ public:
     {
         Q_ASSERT(QThread::currentThread() == owner_);
         output_.reset();
-        if (decode_)
+        if (decode_) {
             decode_->abandoned = true;
+            const std::lock_guard lock(decode_->mutex);
+            decode_->told = nullptr;
+        }
         decode_.reset();
         pcm_ = QByteArray();
     }
-    bool failed() const override
+    void setOnFailed(std::function<void()> onFailed) override
     {
         Q_ASSERT(QThread::currentThread() == owner_);
-        return output_ && output_->state() == AudioOutput::State::Failed;
-    }
-    bool playing() const override
-    {
-        Q_ASSERT(QThread::currentThread() == owner_);
-        return output_ != nullptr;
+        onFailed_ = std::move(onFailed);
+        if (output_)
+            output_->setOnFailed(onFailed_);
     }
 
 private:
+    qint64 lengthMs() const { return pcm_.isEmpty() ? -1 : Pcm::us(pcm_.size()) / 1000; }
+
     QThread *const owner_ = QThread::currentThread();
-    std::shared_ptr<Decode> decode_; // the decode that runs or has not been collected
-    // Decode threads not yet ended, abandoned ones included.
-    std::shared_ptr<std::atomic<int>> running_ = std::make_shared<std::atomic<int>>(0);
-    static constexpr int mostRunning = 2;
+    AudioThread &audio_;
+    JobThread &decoding_;
+    QObject told_;                   // where the decoding thread's news arrive
+    std::shared_ptr<Decode> decode_; // the decode that runs, not yet told
     QByteArray pcm_;
+    std::function<void()> onFailed_;
     std::unique_ptr<AudioOutput> output_;
 };
 
 } // namespace
 
-tk::clip::SoundPlayer *createSoundPlayer()
+std::unique_ptr<tk::clip::SoundPlayer> createSoundPlayer(AudioThread &audio, JobThread &decoding)
 {
-    return new SoundPlayer;
+    return std::make_unique<SoundPlayer>(audio, decoding);
 }
 
 } // namespace clip

@@ -25,6 +25,7 @@
 #include "tests/support/media.h"
 #include "tests/support/paths.h"
 #include "toolkit/dispatcher.h"
+#include "toolkit/qt_clip_module.h"
 #include "toolkit/qt_media.h"
 #include "toolkit/qt_sound.h"
 #include "toolkit/clip_module.h"
@@ -70,10 +71,14 @@ std::optional<Mode> modeNamed(const QByteArray &name)
         return Mode::NoSoundDevice;
     if (name == "no-clip-module")
         return Mode::NoClipModule;
-    if (name == "sound-device")
+    if (name == "sound-device" || name == "first-sound")
         return Mode::SoundDevice;
     return std::nullopt;
 }
+
+// Named "first-sound", the run is the sound-device run whose first sound is
+// the one under test: nothing has asked the server for its devices before.
+bool firstSoundRun = false;
 
 // What all clips and the sound of one run are.
 enum class Bad {
@@ -434,7 +439,7 @@ private:
 
 class TimedMedia final : public tk::MediaFactory {
 public:
-    explicit TimedMedia(const QString &module) : real_(module) {}
+    explicit TimedMedia(const QString &module) : real_(clipModuleOf(module)) {}
     std::unique_ptr<tk::MediaPlayer> create() override
     {
         return std::make_unique<TimedPlayer>(openings, real_.create());
@@ -456,7 +461,7 @@ QString soundModule = clipModulePath();
 
 class TimedSound final : public tk::Sound {
 public:
-    TimedSound() : real_(soundModule) {}
+    TimedSound() : real_(clipModuleOf(soundModule)) {}
     void playSync(const QString &name) override
     {
         timed(QStringLiteral("sync ") + name, [&] { real_.playSync(name); });
@@ -887,7 +892,8 @@ void TestBadMedia::aClipOpensOrFailsWithItsMessage()
     const QString failure = failureOf(bad);
     auto window = darkWindow({250, 250});
     const QRect rect(10, 10, 200, 200);
-    tk::QtMediaFactory factory(module());
+    tk::ClipModule &clips = clipModuleOf(module());
+    tk::QtMediaFactory factory(clips);
     auto player = factory.create();
     player->setFileName(QStringLiteral("1.avi"));
 
@@ -951,7 +957,8 @@ void TestBadMedia::aSoundPlaysOrIsSilenceInTime()
     QVERIFY(enter(bad));
     const qint64 length = lengthOf(bad);
 
-    tk::QtSound sound(module());
+    tk::ClipModule &clips = clipModuleOf(module());
+    tk::QtSound sound(clips);
     QElapsedTimer clock;
     clock.start();
     sound.playSync(kGespenstSound);
@@ -1031,7 +1038,8 @@ void TestBadMedia::aCraftedClipPlaysInTimeOrFailsAtOnce()
     QCOMPARE(::chdir(folder.constData()), 0);
     const auto back = qScopeGuard([&] { QDir::setCurrent(previousDir_); });
     auto window = darkWindow({250, 250});
-    tk::QtMediaPlayer player(module());
+    tk::ClipModule &clips = clipModuleOf(module());
+    tk::QtMediaPlayer player(clips);
     player.setFileName(QStringLiteral("1.avi"));
 
     QVERIFY(resetPeak());
@@ -1249,6 +1257,8 @@ void TestBadMedia::soundTroubleCostsOnlySound()
         || t == Trouble::HangsBeforeGame || t == Trouble::Restarted || t == Trouble::StopPauses;
     if (needsServer && mode_ != Mode::SoundDevice)
         QSKIP("only with the private sound server");
+    if (t == Trouble::HangsAtFirstSound && !firstSoundRun)
+        QSKIP("only as the first sound of its process: test_bad_media first-sound");
     if (mode_ == Mode::NoClipModule)
         QSKIP("nothing plays without the clip module");
 
@@ -1431,6 +1441,7 @@ int main(int argc, char *argv[])
     if (args.size() > 1) {
         if (const auto named = modeNamed(args[1])) {
             mode = *named;
+            firstSoundRun = qstrcmp(args[1], "first-sound") == 0;
             args.erase(args.begin() + 1);
         }
     }

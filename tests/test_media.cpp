@@ -6,6 +6,7 @@
 #include "tests/support/media.h"
 #include "tests/support/paths.h"
 #include "toolkit/clip_module.h"
+#include "toolkit/qt_clip_module.h"
 #include "toolkit/qt_media.h"
 #include "toolkit/qt_sound.h"
 
@@ -21,12 +22,8 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <atomic>
-#include <condition_variable>
-#include <csignal>
 #include <mutex>
 #include <optional>
-#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -86,75 +83,6 @@ bool untouchedAround(const QImage &image, const QRect &rect)
     return true;
 }
 
-// A WAV file that arrives slowly, so that its decode lasts as long as the
-// test wants: a named pipe whose writer gives the header as soon as a reader
-// opens it and the rest only once released.
-class SlowWav {
-public:
-    SlowWav(const QString &path, const QByteArray &bytes)
-    {
-        std::signal(SIGPIPE, SIG_IGN); // an abandoned read closes the pipe early
-        const QByteArray name = QFile::encodeName(path);
-        ::unlink(name.constData()); // the pipe of an earlier test
-        if (::mkfifo(name.constData(), 0600) != 0)
-            return;
-        writer_ = std::thread([this, name, bytes] {
-            int fd = -1;
-            while (fd < 0 && !giveUp_) { // no reader yet: try again
-                fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK);
-                if (fd < 0)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            }
-            if (fd < 0)
-                return;
-            ::fcntl(fd, F_SETFL, 0);
-            opened_ = true;
-            writeAll(fd, bytes.left(44));
-            {
-                std::unique_lock lock(mutex_);
-                released_.wait(lock, [this] { return release_; });
-            }
-            writeAll(fd, bytes.mid(44));
-            ::close(fd);
-            done_ = true;
-        });
-    }
-    ~SlowWav()
-    {
-        release();
-        giveUp_ = true;
-        if (writer_.joinable())
-            writer_.join();
-    }
-    bool made() const { return writer_.joinable(); }
-    // A reader has the file open: the decode has begun.
-    bool opened() const { return opened_; }
-    // Every byte has been written or refused by a reader that left.
-    bool done() const { return done_; }
-    void release()
-    {
-        const std::lock_guard lock(mutex_);
-        release_ = true;
-        released_.notify_all();
-    }
-
-private:
-    static void writeAll(int fd, const QByteArray &bytes)
-    {
-        for (qsizetype at = 0; at < bytes.size();) {
-            const ssize_t n = ::write(fd, bytes.constData() + at, size_t(bytes.size() - at));
-            if (n <= 0)
-                return;
-            at += n;
-        }
-    }
-    std::thread writer_;
-    std::mutex mutex_;
-    std::condition_variable released_;
-    bool release_ = false;
-    std::atomic<bool> giveUp_{false}, opened_{false}, done_{false};
-};
-
 // A posted call runs: the GUI thread is free.
 bool guiAnswers()
 {
@@ -193,11 +121,11 @@ private slots:
     void playSyncLastsTheSoundOrNothingWithoutADevice_data();
     void playSyncLastsTheSoundOrNothingWithoutADevice();
     void loopAndStopNeverFail();
-    void aSlowDecodeLeavesTheGuiFree();
-    void playSyncWaitsForASlowDecodeThenTheSound();
+    void aSoundDecodesOffTheGuiThread();
+    void playSyncWaitsForTheDecodeThenTheSound();
     void aSoundStoppedWhileDecodingNeverStarts_data();
     void aSoundStoppedWhileDecodingNeverStarts();
-    void stuckDecodesArePutAside();
+    void aPipeIsSilenceAtOnce();
 
 private:
     // A player that has opened the clip and plays it into the rectangle.
@@ -205,7 +133,8 @@ private:
 
     QTemporaryDir dir_;
     QString previousDir_;
-    tk::QtMediaFactory factory_{clipModulePath()};
+    tk::ClipModule &clips_ = clipModuleOf(clipModulePath());
+    tk::QtMediaFactory factory_{clips_};
 };
 
 void TestMedia::initTestCase()
@@ -434,7 +363,8 @@ void TestMedia::playAfterStopGoesOnWhereTheClipStood()
     // start, and it ends at its length.
     auto window = darkWindow({200, 150});
     const QRect rect(10, 10, 80, 60);
-    tk::QtMediaPlayer player{clipModulePath()};
+    tk::ClipModule &clips = clipModuleOf(clipModulePath());
+    tk::QtMediaPlayer player{clips};
     player.setFileName("rotblau.avi");
     player.open();
     playIn(player, *window, rect);
@@ -522,7 +452,8 @@ void TestMedia::soundLength()
     QFETCH(QByteArray, bytes);
     QFETCH(qint64, ms);
     QVERIFY(writeFile(dir_.filePath("laenge.wav"), bytes));
-    tk::QtSound sound(clipModulePath());
+    tk::ClipModule &clips = clipModuleOf(clipModulePath());
+    tk::QtSound sound(clips);
     sound.playLoop("laenge.wav");
     QTRY_VERIFY_WITH_TIMEOUT(!sound.loading(), 20000);
     sound.stop();
@@ -545,7 +476,8 @@ void TestMedia::unplayableSoundsAreSilentAndPrompt_data()
 void TestMedia::unplayableSoundsAreSilentAndPrompt()
 {
     QFETCH(QString, name);
-    tk::QtSound sound(clipModulePath());
+    tk::ClipModule &clips = clipModuleOf(clipModulePath());
+    tk::QtSound sound(clips);
     QElapsedTimer clock;
     clock.start();
     sound.playSync(name);
@@ -564,7 +496,8 @@ void TestMedia::playSyncLastsTheSoundOrNothingWithoutADevice_data()
 void TestMedia::playSyncLastsTheSoundOrNothingWithoutADevice()
 {
     QFETCH(bool, loopFirst);
-    tk::QtSound sound(clipModulePath());
+    tk::ClipModule &clips = clipModuleOf(clipModulePath());
+    tk::QtSound sound(clips);
     if (loopFirst)
         sound.playLoop("piep.wav");
     QElapsedTimer clock;
@@ -580,7 +513,8 @@ void TestMedia::playSyncLastsTheSoundOrNothingWithoutADevice()
 
 void TestMedia::loopAndStopNeverFail()
 {
-    tk::QtSound sound(clipModulePath());
+    tk::ClipModule &clips = clipModuleOf(clipModulePath());
+    tk::QtSound sound(clips);
     sound.playLoop("piep.wav");
     sound.stop();
     sound.stop();
@@ -593,18 +527,18 @@ void TestMedia::loopAndStopNeverFail()
     sound.playLoop("piep.wav");
 }
 
-void TestMedia::aSlowDecodeLeavesTheGuiFree()
+void TestMedia::aSoundDecodesOffTheGuiThread()
 {
-    SlowWav file(dir_.filePath("langsam.wav"), wav(22050, 1, 16, 22050 * 2 / 2));
-    QVERIFY(file.made());
-    tk::QtSound sound(clipModulePath());
-    sound.playLoop("langsam.wav");
-    QTRY_VERIFY_WITH_TIMEOUT(file.opened(), 20000);
-    // The decode waits for the rest of the file; the GUI thread does not.
-    QVERIFY(guiAnswers());
+    QVERIFY(writeFile(dir_.filePath("halb.wav"), wav(22050, 1, 16, 22050 * 2 / 2)));
+    tk::ClipModule &clips = clipModuleOf(clipModulePath());
+    tk::QtSound sound(clips);
+    sound.playLoop("halb.wav");
+    // The module's load and the decode tell their end through the event loop:
+    // nothing is known yet, and the GUI thread is free meanwhile.
     QVERIFY(sound.loading());
+    QCOMPARE(sound.lastLengthMs(), qint64(-1));
     QVERIFY(!sound.playing());
-    file.release();
+    QVERIFY(guiAnswers());
     QTRY_VERIFY_WITH_TIMEOUT(!sound.loading(), 20000);
     QVERIFY2(qAbs(sound.lastLengthMs() - 500) <= 2, qPrintable(QString::number(sound.lastLengthMs())));
     QVERIFY(sound.playing()); // the loop started once decoded
@@ -612,34 +546,24 @@ void TestMedia::aSlowDecodeLeavesTheGuiFree()
     QVERIFY(!sound.playing());
 }
 
-void TestMedia::playSyncWaitsForASlowDecodeThenTheSound()
+void TestMedia::playSyncWaitsForTheDecodeThenTheSound()
 {
-    SlowWav file(dir_.filePath("langsam.wav"), wav(22050, 1, 16, 22050 * 2 * 6 / 10));
-    QVERIFY(file.made());
-    tk::QtSound sound(clipModulePath());
-    // While playSync waits for the decode, timers still run; one of them
-    // lets the rest of the file through.
+    QVERIFY(writeFile(dir_.filePath("kurz.wav"), wav(22050, 1, 16, 22050 * 2 * 6 / 10)));
+    tk::ClipModule &clips = clipModuleOf(clipModulePath());
+    tk::QtSound sound(clips);
+    // While playSync waits for the decode, timers still run.
     bool ranWhileLoading = false;
-    QElapsedTimer released;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (!file.opened())
-            return;
-        ranWhileLoading = sound.loading();
-        released.start();
-        file.release();
-        watch.stop();
-    });
-    watch.start(5);
-    sound.playSync("langsam.wav");
-    QVERIFY(released.isValid());
-    const qint64 ms = released.elapsed();
+    QTimer::singleShot(0, [&] { ranWhileLoading = sound.loading(); });
+    QElapsedTimer clock;
+    clock.start();
+    sound.playSync("kurz.wav");
+    const qint64 ms = clock.elapsed();
     QVERIFY(ranWhileLoading);
     QVERIFY2(qAbs(sound.lastLengthMs() - 600) <= 2, qPrintable(QString::number(sound.lastLengthMs())));
     if (QMediaDevices::audioOutputs().isEmpty()) {
-        QVERIFY2(ms < 500, "no sound device, yet playSync waited");
+        QVERIFY2(ms < 2000, qPrintable(QStringLiteral("no sound device, yet playSync waited %1 ms").arg(ms)));
     } else {
-        QVERIFY2(ms >= 600, qPrintable(QStringLiteral("playSync ended %1 ms after the decode began").arg(ms)));
+        QVERIFY2(ms >= 600, qPrintable(QStringLiteral("playSync ended after %1 ms").arg(ms)));
         QVERIFY2(ms < 600 + tk::QtSound::endAllowanceMs + 5000, qPrintable(QString::number(ms)));
     }
 }
@@ -655,20 +579,19 @@ void TestMedia::aSoundStoppedWhileDecodingNeverStarts_data()
 void TestMedia::aSoundStoppedWhileDecodingNeverStarts()
 {
     QFETCH(QString, then);
-    SlowWav file(dir_.filePath("langsam.wav"), wav(22050, 1, 16, 22050 * 2 / 2));
-    QVERIFY(file.made());
-    auto sound = std::make_unique<tk::QtSound>(clipModulePath());
-    sound->playLoop("langsam.wav");
-    QTRY_VERIFY_WITH_TIMEOUT(file.opened(), 20000);
+    QVERIFY(writeFile(dir_.filePath("halb.wav"), wav(22050, 1, 16, 22050 * 2 / 2)));
+    tk::ClipModule &clips = clipModuleOf(clipModulePath());
+    auto sound = std::make_unique<tk::QtSound>(clips);
+    // Before the event loop runs again, the load and the decode have told
+    // nothing: whatever comes now comes while they run.
+    sound->playLoop("halb.wav");
     if (then == "stop")
         sound->stop();
     else if (then.isEmpty())
         sound.reset();
     else
         sound->playLoop(then);
-    file.release();
-    QTRY_VERIFY_WITH_TIMEOUT(file.done(), 20000);
-    QTest::qWait(100); // a decode that would start a sound has ended by now
+    QTest::qWait(500); // a decode that would start a sound has ended by now
     if (sound) {
         QVERIFY(!sound->loading());
         QVERIFY(!sound->playing());
@@ -676,33 +599,35 @@ void TestMedia::aSoundStoppedWhileDecodingNeverStarts()
     }
 }
 
-// A named pipe nobody writes to holds a decode in the system's open for good.
-// Such decodes never pile up: beyond two, a sound is silent at once, and the
-// process has no more threads than the two stuck ones added.
-void TestMedia::stuckDecodesArePutAside()
+// A named pipe nobody writes to would hold a decode in the system's open for
+// good: it is silence at once, however often it is asked for, it leaves no
+// thread behind, and a sound after it plays.
+void TestMedia::aPipeIsSilenceAtOnce()
 {
     const QByteArray pipe = QFile::encodeName(dir_.filePath("stumm.wav"));
     ::unlink(pipe.constData());
     QVERIFY(::mkfifo(pipe.constData(), 0600) == 0);
     const auto threads = [] { return QDir(QStringLiteral("/proc/self/task")).count(); };
-    tk::QtSound sound(clipModulePath());
+    tk::ClipModule &clips = clipModuleOf(clipModulePath());
+    tk::QtSound sound(clips);
     // The module and its threads first, with a sound that decodes.
     sound.playLoop("piep.wav");
     QTRY_VERIFY_WITH_TIMEOUT(!sound.loading(), 20000);
     QVERIFY(sound.lastLengthMs() > 0);
     sound.stop();
     const auto before = threads();
-    for (int stuck = 1; stuck <= 2; ++stuck) {
-        sound.playLoop("stumm.wav");
-        QTRY_VERIFY_WITH_TIMEOUT(threads() == before + stuck, 20000);
-    }
-    for (int more = 0; more < 3; ++more) {
-        sound.playLoop("stumm.wav");
-        QVERIFY(!sound.loading());
+    for (int again = 0; again < 5; ++again) {
+        QElapsedTimer clock;
+        clock.start();
+        sound.playSync("stumm.wav");
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QStringLiteral("the pipe took %1 ms").arg(clock.elapsed())));
         QCOMPARE(sound.lastLengthMs(), qint64(-1));
     }
+    QCOMPARE(threads(), before);
+    sound.playLoop("piep.wav");
+    QTRY_VERIFY_WITH_TIMEOUT(!sound.loading(), 20000);
+    QVERIFY(sound.lastLengthMs() > 0);
     sound.stop();
-    QCOMPARE(threads(), before + 2);
 }
 
 QTEST_MAIN(TestMedia)

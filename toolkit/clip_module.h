@@ -1,18 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// What the clip module (velkclip, loaded when the first clip opens) offers the
-// game: one clip player per window, created by a C entry point. Failures come
-// back as values, so no exception crosses the module's edge.
+// What the clip module (velkclip, loaded when the first clip or sound needs
+// it) offers the game: a module object, made by a C entry point, that makes
+// one clip player per window and the ghost's sound player. Failures come back
+// as values, so no exception crosses the module's edge.
 //
 // Threads: the module is loaded and its entry point resolved on a loading
 // thread (or on the GUI thread at the first open of a clip nothing prepared);
-// the entry point and every call of a player run on the GUI thread, which
-// owns the player.
+// the entry point, the module and every call of a player run on the GUI
+// thread, which owns them.
 
 #include <QByteArray>
 #include <QRect>
 
 #include <functional>
+#include <memory>
 
 class QWidget;
 
@@ -52,38 +54,43 @@ public:
 };
 
 // The ghost's sound: one sound file, decoded whole, played once or looping.
-// Called on the GUI thread only; the decode runs on a thread of the module's
-// own, and nothing here waits for it or on the sound server.
+// Called on the GUI thread only; the decode runs on the module's decoding
+// thread, and nothing here waits for it or on the sound server.
 class SoundPlayer {
 public:
-    // What lengthMs says while a decode runs.
-    static constexpr qint64 decoding = -2;
+    // What a load tells: the decoded sound's length in milliseconds, counted
+    // from its samples; -1 when it cannot play.
+    using OnLoaded = std::function<void(qint64 lengthMs)>;
+
     virtual ~SoundPlayer() = default;
     // Starts decoding the file at path (its name as the file system has it),
-    // in bounded time and length, on the module's decoding thread, and
-    // returns at once. Whatever was decoded or played before goes.
-    virtual void load(const QByteArray &path) = 0;
-    // The decoded sound's length in milliseconds, counted from its samples;
-    // -1 when it cannot play (or nothing was loaded), decoding while the
-    // decode runs.
-    virtual qint64 lengthMs() = 0;
+    // in bounded time and length, and returns at once; onLoaded runs from the
+    // event loop once the decode has ended, unless stop or another load came
+    // first. Whatever was decoded or played before goes.
+    virtual void load(const QByteArray &path, OnLoaded onLoaded) = 0;
     // Plays what load decoded, once or until stop, and returns at once;
     // nothing while the decode runs or when it failed.
     virtual void play(bool loop) = 0;
     // Stops the sound, abandons a decode that still runs and lets go of the
     // samples.
     virtual void stop() = 0;
-    // The sound that plays has no device or lost it.
-    virtual bool failed() const = 0;
-    // A sound has been started and not stopped since.
-    virtual bool playing() const = 0;
+    // Runs from the event loop when the sound that plays has no device or
+    // has lost it for good.
+    virtual void setOnFailed(std::function<void()> onFailed) = 0;
 };
 
-// extern "C" Player *velkCreateClipPlayer(); the caller owns the player.
-using CreateFunction = Player *(*)();
-inline constexpr char createSymbol[] = "velkCreateClipPlayer";
-// extern "C" SoundPlayer *velkCreateSoundPlayer(); the caller owns it.
-using CreateSoundFunction = SoundPlayer *(*)();
-inline constexpr char createSoundSymbol[] = "velkCreateSoundPlayer";
+// The module: it makes the players and owns the threads they share (the
+// audio thread, the decoding thread). Its destructor ends and joins them;
+// every player it made must be gone by then.
+class Module {
+public:
+    virtual ~Module() = default;
+    virtual std::unique_ptr<Player> createPlayer() = 0;
+    virtual std::unique_ptr<SoundPlayer> createSoundPlayer() = 0;
+};
+
+// extern "C" Module *velkCreateClipModule(); the caller owns the module.
+using CreateFunction = Module *(*)();
+inline constexpr char createSymbol[] = "velkCreateClipModule";
 
 } // namespace tk::clip

@@ -2,83 +2,14 @@
 #include "toolkit/qt_media.h"
 
 #include "toolkit/clip_module.h"
+#include "toolkit/qt_clip_module.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QFile>
-#include <QLibrary>
-#include <QThread>
-
-#include <chrono>
-#include <future>
-#include <map>
-#include <utility>
+#include <QFileInfo>
 
 namespace tk {
 
-namespace {
-
-// The module, once loaded: its entry point, null when the module or FFmpeg's
-// libraries are missing.
-struct Module {
-    clip::CreateFunction create = nullptr;
-    clip::CreateSoundFunction createSound = nullptr;
-};
-
-// Loads the module and resolves its entry point. The module stays loaded
-// until the process ends: its players may outlive any one window. Runs on the
-// loading thread that prepare (or the first sound) starts, or on the GUI
-// thread at the first open of a clip when nothing prepared it; it touches
-// nothing but its own result.
-Module load(const QString &path)
-{
-    QLibrary library(path);
-    return {reinterpret_cast<clip::CreateFunction>(library.resolve(clip::createSymbol)),
-            reinterpret_cast<clip::CreateSoundFunction>(library.resolve(clip::createSoundSymbol))};
-}
-
-// One load per module path, started by prepare, the first sound or the first
-// open. The map
-// is the GUI thread's alone; the loads hand their results over through their
-// futures.
-std::shared_future<Module> &loading(const QString &path)
-{
-    Q_ASSERT(QThread::currentThread() == QCoreApplication::instance()->thread());
-    static std::map<QString, std::shared_future<Module>> loads;
-    return loads[path];
-}
-
-const Module &loaded(const QString &path)
-{
-    std::shared_future<Module> &load_ = loading(path);
-    if (!load_.valid())
-        load_ = std::async(std::launch::deferred, load, path).share();
-    return load_.get();
-}
-
-} // namespace
-
-void prepareClipModule(const QString &modulePath)
-{
-    std::shared_future<Module> &load_ = loading(modulePath);
-    if (!load_.valid())
-        load_ = std::async(std::launch::async, load, modulePath).share();
-}
-
-bool clipModuleReady(const QString &modulePath)
-{
-    const std::shared_future<Module> &load_ = loading(modulePath);
-    return load_.valid() && load_.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-}
-
-std::unique_ptr<clip::SoundPlayer> createModuleSoundPlayer(const QString &modulePath)
-{
-    const clip::CreateSoundFunction create = loaded(modulePath).createSound;
-    return std::unique_ptr<clip::SoundPlayer>(create ? create() : nullptr);
-}
-
-QtMediaPlayer::QtMediaPlayer(QString modulePath) : modulePath_(std::move(modulePath)) {}
+QtMediaPlayer::QtMediaPlayer(ClipModule &module) : module_(module) {}
 
 QtMediaPlayer::~QtMediaPlayer() = default;
 
@@ -96,8 +27,8 @@ void QtMediaPlayer::open()
     if (!player_) {
         // Without the module no clip can be decoded; a file that is not there
         // is still reported as such.
-        const clip::CreateFunction create = loaded(modulePath_).create;
-        if (!create) {
+        clip::Module *module = module_.module();
+        if (!module) {
             const QFileInfo info(fileName_);
             if (!info.exists() && !info.isSymLink()) // a link that leads nowhere is there
                 throw Failure(mediatext::notFound);
@@ -106,7 +37,7 @@ void QtMediaPlayer::open()
                 throw Failure(mediatext::notReadable);
             throw Failure(mediatext::notDecodable);
         }
-        player_.reset(create());
+        player_ = module->createPlayer();
         player_->setDisplay(display_);
         player_->setDisplayRect(rect_);
         player_->setOnEnd(onEnd_);
@@ -172,19 +103,14 @@ clip::Status QtMediaPlayer::status() const
     return player_ ? player_->status() : clip::Status();
 }
 
-QString defaultClipModule()
-{
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("velkclip"));
-}
-
 void QtMediaFactory::prepare()
 {
-    prepareClipModule(modulePath_);
+    module_.prepare();
 }
 
 std::unique_ptr<MediaPlayer> QtMediaFactory::create()
 {
-    return std::make_unique<QtMediaPlayer>(modulePath_);
+    return std::make_unique<QtMediaPlayer>(module_);
 }
 
 } // namespace tk

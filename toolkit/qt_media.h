@@ -6,7 +6,8 @@
 // player that keeps the file name and loads the module on open.
 //
 // Threads: everything here runs on the GUI thread, but for the module's load,
-// which prepare (or the first sound) starts on a thread of its own.
+// which prepare (or the first sound) starts on its loading thread
+// (toolkit/qt_clip_module.h).
 
 #include "toolkit/services.h"
 
@@ -19,27 +20,12 @@
 
 namespace tk {
 
+class ClipModule;
+
 namespace clip {
 class Player;
 struct Status;
-class SoundPlayer;
 } // namespace clip
-
-// Starts loading the clip module on a thread of its own, unless its load has
-// started already.
-void prepareClipModule(const QString &modulePath);
-// The module's load has ended, loaded or not: createModuleSoundPlayer will
-// not wait.
-bool clipModuleReady(const QString &modulePath);
-
-// The module's sound player, loading the module first if need be (waiting
-// for a load that prepare started); null without the module. The sound asks
-// for one only once clipModuleReady says so.
-std::unique_ptr<clip::SoundPlayer> createModuleSoundPlayer(const QString &modulePath);
-
-// Where the clip module lies: beside the program, in the build tree as where
-// it is installed.
-QString defaultClipModule();
 
 // The texts of a failed open, as the error box shows them.
 namespace mediatext {
@@ -56,8 +42,8 @@ inline const QString unknown = QStringLiteral("Unbekannter Fehlercode");
 
 class QtMediaPlayer final : public MediaPlayer {
 public:
-    // modulePath: the clip module's file, with or without its suffix.
-    explicit QtMediaPlayer(QString modulePath);
+    // module: the clip module, which it loads at the first open.
+    explicit QtMediaPlayer(ClipModule &module);
     ~QtMediaPlayer() override;
 
     void setFileName(const QString &name) override { fileName_ = name; }
@@ -72,7 +58,7 @@ public:
     clip::Status status() const;
 
 private:
-    QString modulePath_;
+    ClipModule &module_;
     QString fileName_;
     QPointer<QWidget> display_;
     QRect rect_;
@@ -82,14 +68,13 @@ private:
 
 class QtMediaFactory final : public MediaFactory {
 public:
-    QtMediaFactory() : modulePath_(defaultClipModule()) {}
-    explicit QtMediaFactory(QString modulePath) : modulePath_(std::move(modulePath)) {}
+    explicit QtMediaFactory(ClipModule &module) : module_(module) {}
     std::unique_ptr<MediaPlayer> create() override;
-    // Loads the module on a thread of its own.
+    // Loads the module on its loading thread.
     void prepare() override;
 
 private:
-    QString modulePath_;
+    ClipModule &module_;
 };
 
 } // namespace tk

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "toolkit/qt_services.h"
 #include "toolkit/dispatcher.h"
+#include "toolkit/qt_clip_module.h"
 #include "toolkit/qt_media.h"
 #include "toolkit/qt_platform.h"
 #include "toolkit/qt_sound.h"
@@ -8,8 +9,11 @@
 
 namespace tk {
 
-// None of these touches another on destruction, so their order is free.
+// None of these touches another on destruction, but for the clip module:
+// the clips and the sound made from it go first, and it goes last, with its
+// threads.
 struct QtServices::Owned {
+    std::unique_ptr<ClipModule> clips;
     std::unique_ptr<QtTimerEngine> timers;
     std::unique_ptr<QtDialogs> dialogs;
     std::unique_ptr<QtMediaFactory> media;
@@ -51,9 +55,13 @@ QtServices::QtServices(const Replacements &with, const QString &clipModule) : ow
     Dialogs &dialogs = choose(with.dialogs, own.dialogs, made<QtDialogs>);
     // Clips and sound play through one module: the one named, or else the
     // one installed beside the program.
-    const QString module = clipModule.isEmpty() ? defaultClipModule() : clipModule;
-    MediaFactory &media = choose(with.media, own.media, [&module] { return std::make_unique<QtMediaFactory>(module); });
-    Sound &sound = choose(with.sound, own.sound, [&module] { return std::make_unique<QtSound>(module); });
+    const auto clips = [&own, &clipModule]() -> ClipModule & {
+        if (!own.clips)
+            own.clips = std::make_unique<ClipModule>(clipModule.isEmpty() ? defaultClipModule() : clipModule);
+        return *own.clips;
+    };
+    MediaFactory &media = choose(with.media, own.media, [&clips] { return std::make_unique<QtMediaFactory>(clips()); });
+    Sound &sound = choose(with.sound, own.sound, [&clips] { return std::make_unique<QtSound>(clips()); });
     Random &random = choose(with.random, own.random, [&own] {
         // The real draw reseeds from the time of day, so it brings its clock.
         own.clock = std::make_unique<SystemClock>();

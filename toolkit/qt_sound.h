@@ -7,12 +7,13 @@
 // file that is not a playable WAV, no module, no sound device) is silence.
 //
 // Threads: every member runs on the GUI thread, and none waits on the
-// module's load, the decode or the sound server: a file slow to decode or a
-// server that does not answer costs the sound, never the input.
+// module's load, the decode or the sound server: each tells its end through
+// the event loop, so a file slow to decode or a server that does not answer
+// costs the sound, never the input.
 
 #include "toolkit/services.h"
 
-#include <QDeadlineTimer>
+#include <QObject>
 #include <QString>
 #include <QTimer>
 
@@ -23,23 +24,24 @@ class QThread;
 
 namespace tk {
 
+class ClipModule;
+
 namespace clip {
+class Module;
 class SoundPlayer;
-}
+} // namespace clip
 
 class QtSound final : public Sound {
 public:
     // playSync returns when the sound's decoded length and this allowance
     // have passed, or at once when the sound has no device.
     static constexpr int endAllowanceMs = 250;
-    // The longest a sound waits for the module's load and its decode; then
-    // it is silence. The decode gives up after 2 s by itself, but a file
-    // that blocks its opening (a pipe nobody writes) never returns.
+    // The longest a sound waits for the module's load and its decode before
+    // it is silence: both end well within it by themselves (a decode gives up
+    // after 2 s).
     static constexpr int longestLoadMs = 5000;
 
-    // modulePath: the clip module's file, with or without its suffix.
-    explicit QtSound(QString modulePath);
-    QtSound();
+    explicit QtSound(ClipModule &module);
     ~QtSound() override;
 
     // Both return at once but playSync, which runs a local event loop without
@@ -53,30 +55,32 @@ public:
     // it could not play or is still loading.
     qint64 lastLengthMs() const { return lastLengthMs_; }
     // A sound waits for the module or its decode.
-    bool loading() const { return stage_ != Stage::Idle; }
+    bool loading() const { return loading_; }
     // A sound has been started and not stopped since.
-    bool playing() const;
+    bool playing() const { return playing_; }
 
 private:
-    enum class Stage { Idle, Module, Decode };
-    // Stops, then starts loading the named file; false when it cannot play.
+    // Stops, then starts loading the named file; false when there is none.
     bool start(const QString &name, bool loop);
-    // Moves a sound being loaded on, as far as the module and decode allow.
-    void advance();
+    // The module has been loaded for the sound being started.
+    void decode(clip::Module *module, const QByteArray &path);
     // The load has ended with this length (-1: silence).
     void loaded(qint64 lengthMs);
+    // playSync returns, leaving the sound as it is.
+    void endWait();
 
-    QString modulePath_;
+    ClipModule &module_;
     QThread *const owner_;
     std::unique_ptr<clip::SoundPlayer> player_; // made once the module is loaded
     qint64 lastLengthMs_ = -1;
-    Stage stage_ = Stage::Idle;
-    QString name_; // the sound being loaded
+    bool loading_ = false;
+    bool playing_ = false;
+    quint64 started_ = 0; // counts the sounds started, so news of an older one is ignored
     bool loop_ = false;
-    QDeadlineTimer giveUp_;
-    QTimer poll_;                   // while loading, and while playSync waits for a failed device
+    QTimer giveUp_;                 // the end of a load's wait
     QTimer end_;                    // the end of playSync's wait
     QEventLoop *waiting_ = nullptr; // the loop of a playSync in progress
+    QObject told_;                  // where the module's news arrive
 };
 
 } // namespace tk

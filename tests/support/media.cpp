@@ -2,12 +2,35 @@
 #include "tests/support/media.h"
 #include "toolkit/services.h"
 #include "toolkit/palette.h"
+#include "toolkit/qt_clip_module.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QWidget>
 #include <QtEndian>
+
+#include <map>
+
+namespace {
+std::map<QString, std::unique_ptr<tk::ClipModule>> &clipModules()
+{
+    static std::map<QString, std::unique_ptr<tk::ClipModule>> modules;
+    return modules;
+}
+} // namespace
+
+tk::ClipModule &clipModuleOf(const QString &path)
+{
+    auto &module = clipModules()[path];
+    if (!module) {
+        if (clipModules().size() == 1)
+            qAddPostRoutine([] { clipModules().clear(); });
+        module = std::make_unique<tk::ClipModule>(path);
+    }
+    return *module;
+}
 
 bool writeFile(const QString &path, const QByteArray &bytes)
 {

@@ -15,8 +15,16 @@
 
 class QWidget;
 namespace tk {
+class ClipModule;
 class MediaPlayer;
-}
+} // namespace tk
+
+// The clip module at that path, one for the whole test process, as the game
+// has one for its whole run: Qt Multimedia's sound backend belongs to the
+// thread that first asked it for the devices, the module's audio thread, and
+// would stop answering once a module ended midway took that thread along. It
+// ends with the application object.
+tk::ClipModule &clipModuleOf(const QString &path);
 
 // The ground of the cut-scene windows.
 inline const QColor kGround(45, 45, 45);
