@@ -19,8 +19,16 @@ extern "C" {
 namespace clip {
 
 namespace {
+// Silence after a sound's last sample, besides twice the sink's buffer: what
+// the server starts a stream with, and what it still holds when the sink
+// stops, is then silence, so the shortest sound is heard whole.
+constexpr qint64 trailingSilenceUs = 250'000;
 // How long a sound that has been played to its end keeps its stream.
 constexpr int drainedMs = 500;
+// The sink's buffer. Set rather than left to the backend, so that the silence
+// after a sound is known to fill it: a server starts a stream only once its
+// buffer is full, and would never start a sound shorter than that.
+constexpr qint64 sinkBufferUs = 200'000;
 } // namespace
 
 AVSampleFormat sampleFormatOf(QAudioFormat::SampleFormat format)
@@ -95,7 +103,9 @@ void Feed::begin()
         shared_->sinkStarted = true;
         shared_->baseBytes = shared_->consumed();
     }
+    silenceLeft_ = -1;
     sink_ = std::make_unique<QAudioSink>(device, format_);
+    sink_->setBufferSize(qsizetype(format_.bytesForDuration(sinkBufferUs)));
     sink_->start(this);
     clock_.start();
     publish();
@@ -160,7 +170,7 @@ void Feed::publish()
             break;
         case QAudio::IdleState: // ran dry: more may come, or the sound has ended
             waiting = shared_->read < shared_->data.size();
-            drained = !waiting && shared_->finished && !shared_->looping;
+            drained = !waiting && shared_->finished && !shared_->looping && silenceLeft_ == 0;
             shared_->state = drained ? OutputState::Stopped : OutputState::Starting;
             break;
         case QAudio::StoppedState:
@@ -186,8 +196,16 @@ qint64 Feed::take(char *out, qint64 max)
         shared_->read = 0;
         n = qMin<qint64>(max, shared_->data.size());
     }
-    if (n <= 0)
-        return 0;
+    if (n <= 0) {
+        if (!shared_->finished || shared_->looping)
+            return 0; // more may come
+        if (silenceLeft_ < 0)
+            silenceLeft_ = Pcm::bytes(2 * qMax<qint64>(shared_->bufferUs, sinkBufferUs) + trailingSilenceUs);
+        n = qMin(max, silenceLeft_);
+        std::memset(out, 0, size_t(n));
+        silenceLeft_ -= n;
+        return n;
+    }
     std::memcpy(out, shared_->data.constData() + shared_->read, size_t(n));
     shared_->read += qsizetype(n);
     shared_->compact();

@@ -103,7 +103,8 @@ private:
     void fail();
     void end();
     void publish();
-    // Up to max bytes of the queue, whole frames.
+    // Up to max bytes of the queue, whole frames; at the end of a sound that
+    // is not looped, silence to carry its last samples through the server.
     qint64 take(char *out, qint64 max);
 
     std::shared_ptr<OutputShared> shared_;
@@ -114,6 +115,7 @@ private:
     QTimer clock_;
     int retriesLeft_ = retries;
     int drainedTicks_ = 0;
+    qint64 silenceLeft_ = -1; // bytes of silence still to give after the end; -1 before the end
     qint64 lastProcessedUs_ = -1;
     QAudio::State lastState_ = QAudio::StoppedState;
 };

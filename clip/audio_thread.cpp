@@ -7,10 +7,8 @@
 namespace clip {
 
 AudioThread::AudioThread()
-    : feeds_(std::make_shared<Feeds>()),
-      thread_(new JobThread(QStringLiteral("velk audio")), JobThreadEnd{endWaitMs})
-{
-}
+    : feeds_(std::make_shared<Feeds>()), thread_(new JobThread(QStringLiteral("velk audio")), JobThreadEnd{endWaitMs})
+{}
 
 AudioThread::~AudioThread()
 {

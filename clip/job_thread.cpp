@@ -4,7 +4,6 @@
 #include <QAbstractEventDispatcher>
 #include <QDeadlineTimer>
 
-
 namespace clip {
 
 JobThread::JobThread(const QString &name)

@@ -48,8 +48,10 @@
 #include <QWidget>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <vector>
 
 #include <csignal>
 #include <fcntl.h>
@@ -624,6 +626,18 @@ public:
         return start();
     }
 
+    // Records what the server's output plays, from now until the recorder
+    // ends: 48 kHz mono, signed 16-bit.
+    bool record(Child &recorder, const QString &file) const
+    {
+        const QString parec = QStandardPaths::findExecutable(QStringLiteral("parec"));
+        return !parec.isEmpty()
+            && recorder.start(parec,
+                              {"-s", "unix:" + dir_.filePath(QStringLiteral("native")), "-d", "null.monitor", "--raw",
+                               "--format=s16le", "--rate=48000", "--channels=1", "--latency-msec=20", file},
+                              dir_.filePath(QStringLiteral("parec.log")));
+    }
+
     // How many sounds the server plays now: its sink inputs that are not
     // paused (corked); -1 when it does not answer.
     int playing() const
@@ -667,6 +681,8 @@ private slots:
     void theGamePlaysToItsEnd();
     void soundTroubleCostsOnlySound_data();
     void soundTroubleCostsOnlySound();
+    void aShortSoundIsHeardWhole_data();
+    void aShortSoundIsHeardWhole();
     // Last: it ends the sound server.
     void theSoundServerDiesWhileAClipPlays();
 
@@ -1387,6 +1403,61 @@ void TestBadMedia::soundTroubleCostsOnlySound()
     QCOMPARE(p.dialogs.newErrors(), QString());
     p.game.release();
     play.reset();
+    QDir::setCurrent(previousDir_);
+}
+
+void TestBadMedia::aShortSoundIsHeardWhole_data()
+{
+    QTest::addColumn<int>("ms");
+    QTest::newRow("50 ms") << 50;
+    QTest::newRow("600 ms") << 600;
+}
+
+void TestBadMedia::aShortSoundIsHeardWhole()
+{
+    // The ghost's sound is heard from its first sample to its last, however
+    // short: none of it is lost while the server starts the stream, nor when
+    // the stream is given back.
+    QFETCH(int, ms);
+    if (mode_ != Mode::SoundDevice)
+        QSKIP("only with the private sound server, whose output is recorded");
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString why = ffmpeg({"-f", "lavfi", "-i",
+                                QStringLiteral("sine=frequency=440:sample_rate=22050:duration=%1").arg(ms / 1000.0),
+                                "-af", "volume=0.5", "-c:a", "pcm_s16le"},
+                               folder.filePath(kGespenstSound));
+    QVERIFY2(why.isEmpty(), qPrintable(why));
+    QVERIFY(QDir::setCurrent(folder.path()));
+    tk::ClipModule &clips = clipModuleOf(module());
+    tk::QtSound sound(clips);
+    for (int time = 0; time < 3; ++time) {
+        Child recorder;
+        const QString recording = folder.filePath(QStringLiteral("heard.raw"));
+        QVERIFY(server_->record(recorder, recording));
+        QTest::qWait(1000); // the recorder's stream is up
+        sound.playSync(kGespenstSound);
+        QTest::qWait(1000); // the sound's stream drains
+        recorder.end();
+        const QByteArray heard = readFile(recording);
+        std::vector<int> samples;
+        for (qsizetype at = 0; at + 1 < heard.size(); at += 2)
+            samples.push_back(qAbs(qFromLittleEndian<qint16>(heard.constData() + at)));
+        const int peak = samples.empty() ? 0 : *std::max_element(samples.begin(), samples.end());
+        // From the first loud sample to the last; the server scales the
+        // volume, and the sine is loud but near its crossings. Waking the
+        // server's idle output costs its first moment, as for any program.
+        const auto loud = [&](int sample) { return sample > qMax(peak / 8, 50); };
+        const auto first = std::find_if(samples.begin(), samples.end(), loud);
+        const auto last = std::find_if(samples.rbegin(), samples.rend(), loud);
+        const qint64 heardMs = first == samples.end() ? 0 : (samples.rend() - last - (first - samples.begin())) / 48;
+        QVERIFY2(heardMs >= ms - 40 && heardMs <= ms + 40,
+                 qPrintable(QStringLiteral("time %1: %2 ms of %3 ms heard (%4 ms recorded)")
+                                .arg(time)
+                                .arg(heardMs)
+                                .arg(ms)
+                                .arg(samples.size() / 48)));
+    }
     QDir::setCurrent(previousDir_);
 }
 

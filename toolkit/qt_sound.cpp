@@ -19,7 +19,9 @@ QtSound::QtSound(ClipModule &module) : module_(module), owner_(QThread::currentT
         loaded(-1);
     });
     end_.setSingleShot(true);
-    QObject::connect(&end_, &QTimer::timeout, &told_, [this] { stop(); });
+    // The wait ends; the sound plays out to its last sample by itself, and
+    // its stream goes once the server has played it.
+    QObject::connect(&end_, &QTimer::timeout, &told_, [this] { endWait(); });
 }
 
 QtSound::~QtSound()
