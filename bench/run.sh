@@ -2,8 +2,10 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The benchmark: installs what is missing, builds the game (build/) and the
 # benchmark's own programs (build-bench/), starts a private X server and a
-# session bus, and measures the game against a bare Qt window. Prints a table
-# and exits 0 only when every figure meets its bar.
+# session bus, and measures the game against its two floors: a Qt window with
+# text controls, and the same window having decoded a picture of 1.avi with
+# the clip module's FFmpeg libraries. Prints a table and exits 0 only when
+# every figure meets its bar.
 #
 #   ./bench/run.sh [--runs N]
 set -eu
@@ -14,7 +16,7 @@ cd "$(dirname "$0")/.."
 ./tools/install-packages.sh xvfb libx11-dev libxtst-dev dbus-daemon
 
 # The game exactly as ./run.sh builds it (only the program, not the tests),
-# then the floor and the driver.
+# then the floors and the driver.
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc)" --target velk
 cmake -S bench -B build-bench -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -51,5 +53,5 @@ echo "X server on $display; the programs' output goes to build-bench/programs.lo
 status=0
 DISPLAY=$display dbus-run-session -- build-bench/velkbench \
   --game "$PWD/build/velk" --floor "$PWD/build-bench/floor" --media "$PWD/media" \
-  --log "$PWD/build-bench/programs.log" "$@" || status=$?
+  --floor-clip "$PWD/build-bench/floor_clip" --log "$PWD/build-bench/programs.log" "$@" || status=$?
 exit $status

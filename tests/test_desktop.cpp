@@ -5,7 +5,10 @@
 // Run by with_xvfb.sh; a second run of this program is the other program
 // that takes the keyboard away.
 
+#include "components/zahlbox.h"
 #include "screens/film.h"
+#include "screens/gefangen.h"
+#include "screens/schatz.h"
 #include "screens/velk.h"
 #include "screens/velkh.h"
 #include "tests/support/fixture.h"
@@ -14,6 +17,8 @@
 #include "toolkit/qt_platform.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QPixmapCache>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -81,6 +86,51 @@ QColor onScreen(QPoint point)
     return QGuiApplication::primaryScreen()->grabWindow(0, point.x(), point.y(), 1, 1).toImage().pixelColor(0, 0);
 }
 
+// A line of /proc/self/status or /proc/self/smaps_rollup, in KiB.
+qint64 procKiB(const char *file, const QByteArray &field)
+{
+    QFile in(QString::fromLatin1(file));
+    if (!in.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : in.readAll().split('\n'))
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').front().toLongLong();
+    return -1;
+}
+
+qint64 anonymousKiB()
+{
+    return procKiB("/proc/self/smaps_rollup", "Anonymous");
+}
+
+// The X shared memory of the windows' backing stores, among others.
+qint64 sharedKiB()
+{
+    return procKiB("/proc/self/status", "RssShmem");
+}
+
+// What the window system shows of a window: its pixels on the screen.
+QImage onScreen(QWidget *window)
+{
+    const QPoint at = window->mapToGlobal(QPoint(0, 0));
+    return QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), window->width(), window->height()).toImage();
+}
+
+// Dispatcher, timers and the rest as the fixture has them, with the real
+// boxes, whose style draws icons on the window system's platform.
+struct RealBoxes {
+    fake::Timers timers;
+    tk::QtDialogs dialogs;
+    fake::Media media;
+    fake::Sound sound;
+    fake::Clock clock;
+    fake::Random random{clock};
+    fake::Process process;
+    tk::Dispatcher dispatcher{dialogs};
+    fake::Desktop desktop;
+    tk::Services services{timers, dialogs, media, sound, random, process, dispatcher, desktop};
+};
+
 } // namespace
 
 class TestDesktop : public QObject {
@@ -132,6 +182,90 @@ private slots:
         const qint64 grown = qint64(after) - qint64(before);
         qInfo("200 boxes: %lld bytes of heap", grown);
         QVERIFY2(grown < 50 * 1024, qPrintable(QStringLiteral("200 boxes added %1 bytes").arg(grown)));
+    }
+
+    void wrongAnswersOnLevel1KeepMemoryFlat()
+    {
+        // A child who keeps answering wrong on level 1 sees "Fehler!" box
+        // after box, painted on the screen over the level; each leaves
+        // nothing behind. Anonymous memory is what the machine pays, heap
+        // and all.
+        RealBoxes kit;
+        Game game(kit.services);
+        game.start();
+        TForm2 *level = Moves::startLevel1(game.forms(), 1);
+        QVERIFY(QTest::qWaitForWindowExposed(level));
+        int boxes = 0;
+        const auto wrongAnswers = [&](int count) {
+            for (int i = 0; i < count; ++i) {
+                QTimer::singleShot(0, [&boxes] {
+                    QWidget *box = QApplication::activeModalWidget();
+                    QVERIFY(box);
+                    QVERIFY(QTest::qWaitForWindowExposed(box));
+                    QCoreApplication::processEvents();
+                    ++boxes;
+                    box->close();
+                });
+                Moves::answer(level->Los2, level->Los->tag() + 1);
+            }
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents();
+        };
+        wrongAnswers(20); // what the first boxes make once: fonts, style, caches
+        const qint64 before = anonymousKiB();
+        wrongAnswers(250);
+        const qint64 grown = anonymousKiB() - before;
+        QCOMPARE(boxes, 270);
+        QCOMPARE(level->Pun->value(), 0);
+        qInfo("250 wrong answers on level 1: %lld KiB of anonymous memory", grown);
+        QVERIFY2(before > 0 && grown <= 100, qPrintable(QStringLiteral("250 wrong answers added %1 KiB").arg(grown)));
+    }
+
+    // A level the game puts away gives its pictures and its backing store
+    // back, and shown again it looks as it did, pixel for pixel.
+    void aLevelPutAwayAndShownAgainLooksTheSame_data()
+    {
+        QTest::addColumn<int>("n");
+        QTest::addColumn<QString>("picture"); // its picture's key in the shared cache
+        QTest::newRow("level 1") << 1 << QStringLiteral(":/assets/castle.png+");
+        QTest::newRow("level 2") << 2 << QStringLiteral(":/assets/shaft.png-");
+        QTest::newRow("level 3") << 3 << QStringLiteral(":/assets/race.png-");
+    }
+    void aLevelPutAwayAndShownAgainLooksTheSame()
+    {
+        QFETCH(int, n);
+        QFETCH(QString, picture);
+        Fixture f;
+        // A level draws a new task each time it shows: every draw gives 0,
+        // so the task shown again is the one shown first.
+        const auto zeros = [&f] { f.random.queued.assign(100, 0); };
+        zeros();
+        const Level level = reachLevel(f, n, 1);
+        f.random.queued.clear();
+        tk::Form *form = level.form;
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        QPixmap cached;
+        QTRY_VERIFY(QPixmapCache::find(picture, &cached));
+        cached = QPixmap();
+        const QImage before = onScreen(form);
+        const qint64 shownKiB = sharedKiB();
+
+        form->Hide();
+        QCoreApplication::processEvents();
+        QVERIFY(!QPixmapCache::find(picture, &cached));
+        QVERIFY(!form->windowHandle());
+        // Its backing store: four bytes a pixel (at the screen's ratio 1),
+        // in X shared memory.
+        const qint64 backingKiB = qint64(form->width()) * form->height() * 4 / 1024;
+        QVERIFY2(shownKiB - sharedKiB() >= backingKiB * 9 / 10,
+                 qPrintable(QStringLiteral("shared memory %1 KiB, then %2 KiB").arg(shownKiB).arg(sharedKiB())));
+
+        zeros();
+        form->Show();
+        f.random.queued.clear();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        QTRY_COMPARE(onScreen(form), before);
+        QVERIFY(f.dialogs.newErrors().isEmpty());
     }
 
     // What the game asks before it shows a window: does it have the keyboard?

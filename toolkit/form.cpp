@@ -2,6 +2,7 @@
 #include "toolkit/form.h"
 #include "toolkit/dispatcher.h"
 #include "toolkit/focus_ring.h"
+#include "toolkit/pictures.h"
 #include "toolkit/qt_platform.h"
 
 #include <QAbstractButton>
@@ -71,6 +72,25 @@ void Form::Show()
     }
 }
 
+void Form::Hide()
+{
+    const bool shown = testAttribute(Qt::WA_WState_Created);
+    hide();
+    for (Picture *picture : findChildren<Picture *>())
+        picture->release();
+    // The native window goes once the event that hid the window (a click on
+    // one of its buttons, say) is through with it. Shown again meanwhile, it
+    // keeps it.
+    if (shown)
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!isVisible())
+                    destroy();
+            },
+            Qt::QueuedConnection);
+}
+
 void Form::Close()
 {
     if (!services_.dispatcher.run([this] { FormClose(); }))
@@ -78,7 +98,7 @@ void Form::Close()
     if (mainWindow_)
         services_.process.terminate();
     else
-        hide();
+        Hide();
 }
 
 void Form::keyPressEvent(QKeyEvent *event)

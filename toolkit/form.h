@@ -16,7 +16,10 @@ class FocusRing;
 //   others, restored if minimised and, newly shown, activated. While another
 //   program has it, the focus and the stacking stay as they are: a newly
 //   shown window only asks for attention, a visible one is left alone.
-// - Hide: the window goes away; its timers and players live on.
+// - Hide: the window goes away; its timers and players live on. What it
+//   holds only for drawing is given back: its pictures, and its native
+//   window with the backing store (X shared memory under X11), both made
+//   again when it is shown. A window the user minimises keeps them.
 // - Close (also the close box and Alt+F4): FormClose, then hide; the main
 //   window terminates the application instead. A failure in FormClose leaves
 //   the window as it was. Closing a hidden window runs FormClose again.
@@ -30,7 +33,7 @@ public:
     explicit Form(Services &services);
 
     void Show();
-    void Hide() { hide(); }
+    void Hide();
     void Close();
 
     // Closing the main window ends the game; closing another one hides it.

@@ -24,17 +24,28 @@ QString twiceTheSize(const QString &resource)
     return info.path() + u'/' + info.completeBaseName() + QStringLiteral("@2x.png");
 }
 
+// The file a picture is read from at a device pixel ratio.
+QString pictureFile(const QString &resource, qreal ratio)
+{
+    if (ratio > 1) {
+        QString twice = twiceTheSize(resource);
+        if (QFileInfo::exists(twice))
+            return twice;
+    }
+    return resource;
+}
+
+QString cacheKey(const QString &file, bool transparent)
+{
+    return file + (transparent ? u'+' : u'-');
+}
+
 } // namespace
 
 QPixmap loadPicture(const QString &resource, bool transparent, qreal ratio)
 {
-    QString file = resource;
-    if (ratio > 1) {
-        const QString twice = twiceTheSize(resource);
-        if (QFileInfo::exists(twice))
-            file = twice;
-    }
-    const QString key = file + (transparent ? u'+' : u'-');
+    const QString file = pictureFile(resource, ratio);
+    const QString key = cacheKey(file, transparent);
     QPixmap cached;
     if (QPixmapCache::find(key, &cached))
         return cached;
@@ -128,6 +139,14 @@ void Picture::setPicture(const QString &resource, bool transparent, Fit fit)
     fit_ = fit;
     pixmap_ = QPixmap();
     update();
+}
+
+void Picture::release()
+{
+    if (pixmap_.isNull())
+        return;
+    QPixmapCache::remove(cacheKey(pictureFile(resource_, ratio_), transparent_));
+    pixmap_ = QPixmap();
 }
 
 void Picture::paintEvent(QPaintEvent *)

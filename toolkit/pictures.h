@@ -32,14 +32,18 @@ QIcon glyphIcon(const QString &resource, bool transparent);
 // top left, scaled smoothly wherever its pixels and the screen's differ. It
 // never takes the keyboard focus; screen readers see it as a
 // picture with its accessible name. The picture is decoded when it is first
-// painted, so windows that are never shown cost nothing at start-up. A click
-// runs onClick.
+// painted, so windows that are never shown cost nothing at start-up, and
+// given back by release(), when its window is put away. A click runs
+// onClick.
 class Picture : public QWidget {
     Q_OBJECT
 public:
     enum Fit { Stretch, OwnSize };
     explicit Picture(QWidget *parent);
     void setPicture(const QString &resource, bool transparent, Fit fit);
+    // Lets go of the decoded picture, here and in the shared cache; the next
+    // paint decodes it again. Others that hold it keep theirs.
+    void release();
     std::function<void()> onClick;
 
 protected:

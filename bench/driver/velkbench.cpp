@@ -1,22 +1,25 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// velkbench: starts the game and the bare Qt window (the floor) under the X
-// server named by DISPLAY, drives them from outside as a player would (X test
-// key and pointer events), and measures:
+// velkbench: starts the game and its two floors under the X server named by
+// DISPLAY, drives the game from outside as a player would (X test key and
+// pointer events), and measures:
 //   - start-up: process start to the first window mapped, and the CPU time
-//     spent until then;
-//   - resident and anonymous memory on the settings window, on level 1 and
-//     while 1.avi plays, and whether an OpenGL or LLVM library is mapped then
-//     that the bare Qt window does not map;
+//     spent until then, against the text floor (a Qt window with a label, a
+//     radio button and a push button), over many start-ups of each;
+//   - resident, anonymous and shared memory on the settings window, on level
+//     1 and while 1.avi plays, and whether an OpenGL or LLVM library is mapped
+//     then that the text floor does not map;
 //   - CPU while idle on the settings window and on level 1;
 //   - CPU while 1.avi plays;
 //   - Enter released in the answer box to the answer box mapped;
 //   - Enter in the password box to the cut-scene's first frame, and closing a
 //     playing cut-scene to the next level mapped;
-//   - the peak resident and the peak anonymous memory over a whole game: the
-//     settings window, level 1, two cut-scenes, level 3 won on "Leicht" and
-//     the won screen.
-// Every figure is the median over the runs. Prints a table and exits 0 when
-// every figure meets its bar, 1 when one misses it, 2 on a usage error.
+//   - the peak memory over a whole game (the settings window, level 1, two
+//     cut-scenes, level 3 won on "Leicht" and the won screen) against the
+//     clip floor's peak: the text floor's window, which also links the clip
+//     module's FFmpeg libraries and decodes one picture of 1.avi.
+// Every figure is the median over the runs; a ratio with a bar comes with its
+// spread. Prints a table and exits 0 when every figure meets its bar, 1 when
+// one misses it, 2 on a usage error.
 //
 // One clock for everything: CLOCK_MONOTONIC, read in this process when it
 // sends an event or receives one from the X server. CPU time is the kernel's
@@ -24,10 +27,12 @@
 // nanoseconds); resident memory is VmRSS (and VmHWM for the peak) from
 // /proc/<pid>/status, anonymous memory the Anonymous line of
 // /proc/<pid>/smaps_rollup: the pages only this process's own data holds
-// (heap, stacks, decoded pictures). The rest of the resident figure is
-// mostly shared libraries' clean pages, which the kernel drops and reads
-// again at will and which every Qt program shares; the anonymous figure is
-// what the game costs the machine.
+// (heap, stacks, decoded pictures), and shared memory the RssShmem line of
+// /proc/<pid>/status: the windows' backing stores, which the process shares
+// with the X server. Anonymous plus shared memory is what the game costs the
+// machine; the rest of the resident figure is mostly shared libraries' clean
+// pages, which the kernel drops and reads again at will and which every Qt
+// program shares.
 //
 // Where it clicks and looks comes from the game's own layout constants.
 
@@ -143,43 +148,61 @@ double anonMiB(pid_t pid)
     throw Failed("process " + std::to_string(pid) + " is gone");
 }
 
-// The anonymous memory has no high-water mark of its own: a thread reads it
-// every 50 ms over a whole game and keeps the highest. Reading runs in this
-// process; the kernel's walk over the game's page tables is charged here, not
-// to the game's CPU figures.
-class AnonPeak {
+// The process's shared memory in MiB: the X shared memory of its windows'
+// backing stores, and any other shared mapping it has touched.
+double shmemMiB(pid_t pid)
+{
+    return statusMiB(pid, "RssShmem");
+}
+
+// Anonymous and shared memory have no high-water mark of their own: a thread
+// reads both every 50 ms from the process's start and keeps the highest of
+// each and of their sum. Reading runs in this process; the kernel's walk over
+// the program's page tables is charged here, not to its CPU figures.
+class MemoryPeak {
 public:
-    explicit AnonPeak(pid_t pid)
+    explicit MemoryPeak(pid_t pid)
         : thread_([this, pid] {
             while (!stop_.load()) {
                 try {
-                    note(anonMiB(pid));
+                    note(anonMiB(pid), shmemMiB(pid));
                 } catch (const Failed &) {
                     return;
+                } catch (const std::exception &) {
+                    // Read while the process was still starting: the next one counts.
                 }
                 sleepMs(50);
             }
         })
     {}
-    ~AnonPeak()
+    ~MemoryPeak()
     {
         stop_ = true;
         thread_.join();
     }
-    AnonPeak(const AnonPeak &) = delete;
-    AnonPeak &operator=(const AnonPeak &) = delete;
+    MemoryPeak(const MemoryPeak &) = delete;
+    MemoryPeak &operator=(const MemoryPeak &) = delete;
 
     // A reading taken elsewhere counts as well.
-    void note(double mib)
+    void note(double anon, double shmem)
     {
-        double seen = peak_.load();
-        while (mib > seen && !peak_.compare_exchange_weak(seen, mib)) {}
+        raise(anon_, anon);
+        raise(shmem_, shmem);
+        raise(sum_, anon + shmem);
     }
-    double peak() const { return peak_.load(); }
+    double anon() const { return anon_.load(); }
+    double shmem() const { return shmem_.load(); }
+    double sum() const { return sum_.load(); }
 
 private:
+    static void raise(std::atomic<double> &peak, double mib)
+    {
+        double seen = peak.load();
+        while (mib > seen && !peak.compare_exchange_weak(seen, mib)) {}
+    }
+
     std::atomic<bool> stop_{false};
-    std::atomic<double> peak_{0};
+    std::atomic<double> anon_{0}, shmem_{0}, sum_{0};
     std::thread thread_;
 };
 
@@ -511,8 +534,12 @@ private:
 // ---- the measurements ----------------------------------------------------------------------
 
 struct Options {
-    std::string game, floor, media, log = "/dev/null";
+    std::string game, floor, floorClip, media, log = "/dev/null";
     int runs = 5;
+    // Start-ups only, each of the game and the text floor, on top of the
+    // runs': start-up CPU varies by a few per cent from one start to the
+    // next, and its bar leaves a margin of a few per cent.
+    int startups = 40;
     double idleMs = 10000;
     double settleMs = 1000;
     double clipMs = 3000;
@@ -520,18 +547,31 @@ struct Options {
 
 using Figures = std::map<std::string, double>; // one run's figures by key
 
-// Resident and anonymous memory under one name: rss_<point>, anon_<point>.
-void memoryFigures(pid_t pid, const std::string &point, Figures &f, AnonPeak *peak = nullptr)
+// Resident, anonymous and shared memory under one name: rss_<point>,
+// anon_<point>, shm_<point>, and mem_<point> for anonymous plus shared.
+void memoryFigures(pid_t pid, const std::string &point, Figures &f, MemoryPeak *peak = nullptr)
 {
     f["rss_" + point] = rssMiB(pid);
-    f["anon_" + point] = anonMiB(pid);
+    const double anon = anonMiB(pid), shmem = shmemMiB(pid);
+    f["anon_" + point] = anon;
+    f["shm_" + point] = shmem;
+    f["mem_" + point] = anon + shmem;
     if (peak)
-        peak->note(f["anon_" + point]);
+        peak->note(anon, shmem);
+}
+
+void peakFigures(pid_t pid, MemoryPeak &peak, Figures &f)
+{
+    f["rss_peak"] = statusMiB(pid, "VmHWM");
+    peak.note(anonMiB(pid), shmemMiB(pid));
+    f["anon_peak"] = peak.anon();
+    f["shm_peak"] = peak.shmem();
+    f["mem_peak"] = peak.sum();
 }
 
 // What settles a window before its memory is read and its idle time counted.
 void idleFigures(pid_t pid, const Options &o, const std::string &point, const std::string &idleKey, Figures &f,
-                 AnonPeak *peak = nullptr)
+                 MemoryPeak *peak = nullptr)
 {
     sleepMs(o.settleMs);
     memoryFigures(pid, point, f, peak);
@@ -543,22 +583,65 @@ void idleFigures(pid_t pid, const Options &o, const std::string &point, const st
     f[idleKey] = 100.0 * (c1 - c0) / (t1 - t0);
 }
 
-// The floor's OpenGL libraries: what a bare Qt window maps anyway.
+// The text floor's OpenGL libraries: what a Qt window maps anyway.
 std::vector<std::string> floorGl;
 
-Figures floorRun(X &x, const Options &o)
+// The text floor's window stands for the settings window; its idle time is
+// counted as the game's is.
+Figures textFloorRun(X &x, const Options &o)
 {
     Figures f;
     x.drain();
-    Child c = spawn(o.floor, ".", o.log);
+    Child c = spawn(o.floor, o.media, o.log);
     try {
+        MemoryPeak peak(c.pid);
         const Mapped m = x.waitMap("Boden", 20000);
         f["start_cpu"] = cpuMs(c.pid);
         f["start_ms"] = m.atMs - c.startedMs;
-        idleFigures(c.pid, o, "settings", "idle_settings", f);
+        idleFigures(c.pid, o, "settings", "idle_settings", f, &peak);
+        peakFigures(c.pid, peak, f);
         floorGl = glLibraries(c.pid);
     } catch (const Failed &e) {
-        std::fprintf(stderr, "  floor: %s\n", e.what());
+        std::fprintf(stderr, "  text floor: %s\n", e.what());
+    }
+    finish(c);
+    return f;
+}
+
+// The clip floor decodes its picture before its window shows; its memory is
+// read once the window has settled, and its peak from its start, as the
+// game's.
+Figures clipFloorRun(X &x, const Options &o)
+{
+    Figures f;
+    x.drain();
+    Child c = spawn(o.floorClip, o.media, o.log);
+    try {
+        MemoryPeak peak(c.pid);
+        x.waitMap("Boden mit Film", 20000);
+        sleepMs(o.settleMs);
+        memoryFigures(c.pid, "clip", f, &peak);
+        peakFigures(c.pid, peak, f);
+    } catch (const Failed &e) {
+        std::fprintf(stderr, "  clip floor: %s\n", e.what());
+    }
+    finish(c);
+    return f;
+}
+
+// Start-up alone: the program's first window mapped, and its CPU time then.
+Figures startupRun(X &x, const Options &o, const std::string &program, const std::string &title)
+{
+    Figures f;
+    x.parkPointer();
+    x.drain();
+    Child c = spawn(program, o.media, o.log);
+    try {
+        const Mapped m = x.waitMap(title, 20000);
+        f["start_cpu"] = cpuMs(c.pid);
+        f["start_ms"] = m.atMs - c.startedMs;
+    } catch (const Failed &e) {
+        std::fprintf(stderr, "  start-up of %s: %s\n", program.c_str(), e.what());
     }
     finish(c);
     return f;
@@ -634,12 +717,12 @@ Figures gameRun(X &x, const Options &o)
     Child c = spawn(o.game, o.media, o.log);
     const char *stage = "start-up";
     try {
-        AnonPeak anonPeak(c.pid);
+        MemoryPeak peak(c.pid);
         // The settings window.
         const Mapped settings = x.waitMap("Einstellungen", 20000);
         f["start_cpu"] = cpuMs(c.pid);
         f["start_ms"] = settings.atMs - c.startedMs;
-        idleFigures(c.pid, o, "settings", "idle_settings", f, &anonPeak);
+        idleFigures(c.pid, o, "settings", "idle_settings", f, &peak);
 
         // "Leicht": level 3's rival is slow enough there for the driver,
         // which finds each answer by trying, to win the race.
@@ -656,7 +739,7 @@ Figures gameRun(X &x, const Options &o)
         // is open here.
         const Mapped level1 = x.waitMap("Die Velk!", 5000);
         f["level1_ms"] = level1.atMs - released;
-        idleFigures(c.pid, o, "level1", "idle_level1", f, &anonPeak);
+        idleFigures(c.pid, o, "level1", "idle_level1", f, &peak);
 
         // Answers 0, 1, 2, ... until one is right: a wrong answer keeps the
         // task, a right one brings the next (the ghost could as well, so a
@@ -710,7 +793,7 @@ Figures gameRun(X &x, const Options &o)
         sleepMs(std::max(0.0, t0 + o.clipMs - nowMs()));
         const double c1 = cpuMs(c.pid);
         const double t1 = nowMs();
-        memoryFigures(c.pid, "clip", f, &anonPeak);
+        memoryFigures(c.pid, "clip", f, &peak);
         if (d0 == d1)
             throw Failed("the clip window's picture does not change: 1.avi is not playing");
         f["cpu_clip"] = 100.0 * (c1 - c0) / (t1 - t0);
@@ -772,9 +855,8 @@ Figures gameRun(X &x, const Options &o)
         x.tap(XK_Return);
         x.waitMap("Gewonnen", 5000);
         sleepMs(o.clipMs);
-        f["rss_peak"] = statusMiB(c.pid, "VmHWM");
-        anonPeak.note(anonMiB(c.pid));
-        f["anon_peak"] = anonPeak.peak();
+        memoryFigures(c.pid, "won", f, &peak);
+        peakFigures(c.pid, peak, f);
     } catch (const Failed &e) {
         std::fprintf(stderr, "  game (%s): %s\n", stage, e.what());
     }
@@ -802,9 +884,49 @@ std::vector<double> column(const std::vector<Figures> &runs, const std::string &
     return v;
 }
 
-// TimesFloor compares with the floor's figure, TimesOwn with another of the
-// game's own figures (ref).
-enum class Bar { Info, TimesFloor, TimesOwn, Under };
+// The ratio of game to floor, run by run: the n-th game run with the n-th
+// floor run, which ran next to it.
+std::vector<double> pairedRatios(const std::vector<Figures> &game, const std::vector<Figures> &floor,
+                                 const std::string &key, const std::string &floorKey)
+{
+    std::vector<double> r;
+    for (size_t i = 0; i < game.size() && i < floor.size(); ++i) {
+        const auto g = game[i].find(key);
+        const auto f = floor[i].find(floorKey);
+        if (g != game[i].end() && f != floor[i].end() && f->second > 0)
+            r.push_back(g->second / f->second);
+    }
+    return r;
+}
+
+// The median of the paired ratios and its spread: half the width of the
+// distribution-free 95 % confidence interval of a median (the order
+// statistics n/2 -+ 0.98 sqrt(n)), which narrows as the runs grow. With
+// five runs or fewer that is half the range.
+struct Ratio {
+    double value = NAN;
+    double spread = NAN;
+};
+
+Ratio ratioOf(std::vector<double> r)
+{
+    Ratio out;
+    if (r.empty())
+        return out;
+    std::sort(r.begin(), r.end());
+    const double n = static_cast<double>(r.size());
+    const long last = static_cast<long>(r.size()) - 1;
+    const long low = std::clamp(std::lround(std::floor(n / 2 - 0.98 * std::sqrt(n))) - 1, 0L, last);
+    const long high = std::clamp(std::lround(std::ceil(n / 2 + 0.98 * std::sqrt(n))) - 1, 0L, last);
+    out.value = median(r);
+    out.spread = (r[static_cast<size_t>(high)] - r[static_cast<size_t>(low)]) / 2;
+    return out;
+}
+
+// Which floor a row is compared with.
+enum class Floor { Neither, Text, Clip };
+// TimesFloor holds the ratio to the floor, its spread added, to a limit.
+enum class Bar { Info, TimesFloor, Under };
 
 struct Row {
     const char *key;
@@ -812,47 +934,39 @@ struct Row {
     const char *unit;
     Bar bar;
     double limit;
-    bool hasFloor;
-    const char *ref = nullptr; // TimesOwn: the game's figure it is compared with
-    bool worst = false;        // the worst run counts, not the median
+    Floor floor;
+    const char *floorKey = nullptr; // the floor's figure, when its key differs
+    bool worst = false;             // the worst run counts, not the median
 };
 
 const Row kRows[] = {
-    {"start_ms", "start-up to settings window mapped", "ms", Bar::TimesFloor, 2.0, true},
-    {"start_cpu", "CPU time until then", "ms", Bar::TimesFloor, 2.0, true},
-    {"rss_settings", "resident memory, settings window shown", "MiB", Bar::TimesFloor, 1.5, true},
-    {"anon_settings", "anonymous memory, settings window shown", "MiB", Bar::Info, 0, true},
-    {"rss_level1", "resident memory, level 1 shown", "MiB", Bar::Info, 0, true},
-    {"anon_level1", "anonymous memory, level 1 shown", "MiB", Bar::Info, 0, true},
-    // Resident memory while a clip plays is mostly FFmpeg's libraries' clean
-    // pages, which cost nothing and come back at will: for context only.
-    {"rss_clip", "resident memory, 1.avi playing, against the settings window", "MiB", Bar::Info, 0, false,
-     "rss_settings"},
-    // What playing the first clip costs: measured, the settings window holds
-    // 3.2 MiB and 1.avi playing 10.3 MiB (3.2 x), of which about 4 MiB are the
-    // relocated data of the ~100 libraries Debian's FFmpeg pulls in
-    // (copy-on-write pages no process shares), then the ghost's sound, the
-    // level and clip windows and the clip's decoders, frames, queue and
-    // picture. 3.5 x (11.3 MiB) leaves a megabyte for libraries that relocate
-    // a little more elsewhere; a first clip that costs more than that on top
-    // of today's fails. (What a stopped clip frees shows in anon_peak, not
-    // here: this is the first clip.)
-    {"anon_clip", "anonymous memory, 1.avi playing, against the settings window", "MiB", Bar::TimesOwn, 3.5, false,
-     "anon_settings"},
-    {"gl_clip", "OpenGL/LLVM library mapped beyond the floor's, 1.avi playing", "runs", Bar::Under, 0.5, false, nullptr,
-     true},
-    {"rss_peak", "peak resident memory (VmHWM), a whole game to the won screen", "MiB", Bar::Info, 0, true},
-    {"anon_peak", "peak anonymous memory, a whole game to the won screen", "MiB", Bar::TimesFloor, 3.0, true},
-    {"idle_settings", "CPU idle 10 s, settings window", "%", Bar::Under, 0.5, true},
-    {"idle_level1", "CPU idle 10 s, level 1", "%", Bar::Under, 0.5, true},
-    {"cpu_clip", "CPU while 1.avi plays", "%", Bar::Under, 5.0, false},
-    {"richtig_ms", "Enter released to \"Richtig\" box", "ms", Bar::Under, 50.0, false},
-    {"fehler_ms", "Enter released to \"Fehler!\" box", "ms", Bar::Under, 50.0, false},
-    {"level1_ms", "Enter on settings to level 1 mapped", "ms", Bar::Info, 0, false},
-    {"clip1_first_ms", "password to 1.avi's first frame, less Go's 200 ms", "ms", Bar::Under, 50.0, false},
-    {"close1_ms", "closing 1.avi while it plays to level 2 mapped", "ms", Bar::Under, 20.0, false},
-    {"clip2_first_ms", "password to 3.avi's first frame, less Go's 100 ms", "ms", Bar::Info, 0, false},
-    {"close2_ms", "closing 3.avi to level 3 mapped", "ms", Bar::Info, 0, false},
+    {"start_ms", "start-up to settings window mapped", "ms", Bar::TimesFloor, 2.0, Floor::Text},
+    {"start_cpu", "CPU time until then", "ms", Bar::TimesFloor, 1.1, Floor::Text},
+    {"rss_settings", "resident memory, settings window shown", "MiB", Bar::TimesFloor, 1.5, Floor::Text},
+    {"anon_settings", "anonymous memory, settings window shown", "MiB", Bar::Info, 0, Floor::Text},
+    {"shm_settings", "shared memory, settings window shown", "MiB", Bar::Info, 0, Floor::Text},
+    {"anon_level1", "anonymous memory, level 1 shown", "MiB", Bar::Info, 0, Floor::Text, "anon_settings"},
+    {"shm_level1", "shared memory, level 1 shown", "MiB", Bar::Info, 0, Floor::Text, "shm_settings"},
+    {"anon_clip", "anonymous memory, 1.avi playing", "MiB", Bar::Info, 0, Floor::Clip},
+    {"shm_clip", "shared memory, 1.avi playing", "MiB", Bar::Info, 0, Floor::Clip},
+    {"gl_clip", "OpenGL/LLVM library mapped beyond the text floor's, 1.avi playing", "runs", Bar::Under, 0.5,
+     Floor::Neither, nullptr, true},
+    {"anon_won", "anonymous memory, won screen", "MiB", Bar::Info, 0, Floor::Clip, "anon_clip"},
+    {"shm_won", "shared memory, won screen", "MiB", Bar::Info, 0, Floor::Clip, "shm_clip"},
+    {"rss_peak", "peak resident memory (VmHWM), a whole game", "MiB", Bar::Info, 0, Floor::Clip},
+    {"anon_peak", "peak anonymous memory, a whole game", "MiB", Bar::Info, 0, Floor::Clip},
+    {"shm_peak", "peak shared memory, a whole game", "MiB", Bar::Info, 0, Floor::Clip},
+    {"mem_peak", "peak anonymous + shared memory, a whole game", "MiB", Bar::TimesFloor, 1.7, Floor::Clip},
+    {"idle_settings", "CPU idle 10 s, settings window", "%", Bar::Under, 0.5, Floor::Text},
+    {"idle_level1", "CPU idle 10 s, level 1", "%", Bar::Under, 0.5, Floor::Text, "idle_settings"},
+    {"cpu_clip", "CPU while 1.avi plays", "%", Bar::Under, 5.0, Floor::Neither},
+    {"richtig_ms", "Enter released to \"Richtig\" box", "ms", Bar::Under, 50.0, Floor::Neither},
+    {"fehler_ms", "Enter released to \"Fehler!\" box", "ms", Bar::Under, 50.0, Floor::Neither},
+    {"level1_ms", "Enter on settings to level 1 mapped", "ms", Bar::Info, 0, Floor::Neither},
+    {"clip1_first_ms", "password to 1.avi's first frame, less Go's 200 ms", "ms", Bar::Under, 50.0, Floor::Neither},
+    {"close1_ms", "closing 1.avi while it plays to level 2 mapped", "ms", Bar::Under, 20.0, Floor::Neither},
+    {"clip2_first_ms", "password to 3.avi's first frame, less Go's 100 ms", "ms", Bar::Info, 0, Floor::Neither},
+    {"close2_ms", "closing 3.avi to level 3 mapped", "ms", Bar::Info, 0, Floor::Neither},
 };
 
 std::string number(double v)
@@ -865,79 +979,86 @@ std::string number(double v)
 }
 
 // Three decimals, so that a ratio just over its bar does not read as on it.
-std::string ratioText(double r)
+std::string ratioText(const Ratio &r)
 {
-    if (std::isnan(r))
+    if (std::isnan(r.value))
         return "-";
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.3f", r);
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%.3f ± %.3f", r.value, r.spread);
     return buf;
 }
 
-// Idle figures are compared with the floor's idle figure of the one window it has.
-std::string floorKey(const std::string &key)
-{
-    if (key == "idle_level1")
-        return "idle_settings";
-    if (key == "rss_level1" || key == "rss_peak")
-        return "rss_settings";
-    if (key == "anon_level1" || key == "anon_peak")
-        return "anon_settings";
-    return key;
-}
+// The runs of each program.
+struct Runs {
+    std::vector<Figures> game, textFloor, clipFloor;
+    // Start-ups, the runs' and the start-up runs': game and text floor in
+    // pairs that ran next to each other.
+    std::vector<Figures> gameStart, floorStart;
+};
 
-bool report(const std::vector<Figures> &game, const std::vector<Figures> &floor, int runs)
+bool report(const Runs &runs, int count)
 {
-    std::printf("\n| figure | game | floor | ratio | bar | ok |\n|---|---:|---:|---:|---|---|\n");
+    std::printf("\n| figure | game | floor | ratio ± spread | bar | ok |\n|---|---:|---:|---:|---|---|\n");
     bool all = true;
     for (const Row &r : kRows) {
+        const bool startUp = std::string(r.key).rfind("start_", 0) == 0;
+        const std::vector<Figures> &game = startUp ? runs.gameStart : runs.game;
+        const std::vector<Figures> &floor = startUp ? runs.floorStart
+            : r.floor == Floor::Clip                ? runs.clipFloor
+                                                    : runs.textFloor;
+        const std::string floorKey = r.floorKey ? r.floorKey : r.key;
         const auto g = column(game, r.key);
         const double gm = r.worst ? (g.empty() ? NAN : *std::max_element(g.begin(), g.end())) : median(g);
-        const double fm = r.hasFloor ? median(column(floor, floorKey(r.key)))
-            : r.ref                  ? median(column(game, r.ref))
-                                     : NAN;
-        const double ratio = fm > 0 ? gm / fm : NAN;
+        const double fm = r.floor != Floor::Neither ? median(column(floor, floorKey)) : NAN;
+        const Ratio ratio = r.floor != Floor::Neither ? ratioOf(pairedRatios(game, floor, r.key, floorKey)) : Ratio{};
         std::string bar = "-", ok = "-";
         bool pass = true;
         if (r.bar == Bar::TimesFloor) {
-            bar = "<= " + number(r.limit) + " x floor";
-            pass = !std::isnan(ratio) && ratio <= r.limit;
-        } else if (r.bar == Bar::TimesOwn) {
-            bar = "<= " + number(r.limit) + " x " + r.ref;
-            pass = !std::isnan(ratio) && ratio <= r.limit;
+            bar = "<= " + number(r.limit) + " x " + (r.floor == Floor::Clip ? "clip floor" : "text floor");
+            // The spread must stay within the margin: a ratio near its bar
+            // whose runs scatter across it has not been shown to meet it.
+            pass = !std::isnan(ratio.value) && ratio.value + ratio.spread <= r.limit;
         } else if (r.bar == Bar::Under) {
             bar = "< " + number(r.limit) + " " + r.unit;
             pass = !std::isnan(gm) && gm < r.limit;
         }
+        const size_t expected
+            = startUp ? std::max(runs.floorStart.size(), runs.gameStart.size()) : static_cast<size_t>(count);
         if (r.bar != Bar::Info) {
             // A figure needs every run: a run that did not reach the state counts as a miss.
-            if (static_cast<int>(g.size()) < runs)
+            if (g.size() < expected)
                 pass = false;
             ok = pass ? "yes" : "NO";
             all = all && pass;
         }
         std::string label = std::string(r.label) + " (" + r.unit + ")";
-        if (static_cast<int>(g.size()) < runs)
-            label += " [" + std::to_string(g.size()) + "/" + std::to_string(runs) + " runs]";
+        if (g.size() < expected)
+            label += " [" + std::to_string(g.size()) + "/" + std::to_string(expected) + " runs]";
         std::printf("| %s | %s | %s | %s | %s | %s |\n", label.c_str(), number(gm).c_str(),
-                    r.hasFloor || r.ref ? number(fm).c_str() : "-", ratioText(ratio).c_str(), bar.c_str(), ok.c_str());
+                    r.floor != Floor::Neither ? number(fm).c_str() : "-", ratioText(ratio).c_str(), bar.c_str(),
+                    ok.c_str());
     }
-    std::printf("\nMedian of %d runs each; the floor is a bare Qt Widgets window of the settings\n"
-                "window's size. Its one window stands in for level 1 and the game's peak in the\n"
-                "memory and idle rows; the memory while 1.avi plays is set against the game's\n"
-                "own settings window (that column then holds the game's figure). Anonymous\n"
-                "memory is the Anonymous line of /proc/PID/smaps_rollup: the process's own\n"
-                "data; the rest of the resident figure is mostly shared libraries' clean pages,\n"
-                "which the kernel can drop and read again. Its peak is the highest of readings\n"
-                "every 50 ms from start-up to the won screen (level 3 won on \"Leicht\"). Start-up\n"
-                "runs from fork() to the MapNotify of the window; CPU is the kernel's run time\n"
-                "of the process's threads (schedstat, ns). \"Richtig\" is the first right\n"
-                "answer found by answering 0, 1, 2, ... (a wrong answer keeps the task);\n"
-                "\"Fehler!\" is the median over the wrong answers of a run. Latencies run from\n"
-                "the X test key release to the MapNotify of the box, both on one clock here;\n"
-                "a first frame is the first pixel of the clip's picture read back from the X\n"
-                "server. Game and floor runs alternate which goes first.\n",
-                runs);
+    std::printf("\nMedian of %d runs each, and of %zu start-ups each in the start-up rows. The\n"
+                "text floor is a Qt Widgets window of the settings window's size with a label, a\n"
+                "radio button and a push button; its one window stands in for the settings\n"
+                "window and level 1. The clip floor is the same window in a program that also\n"
+                "links the clip module's FFmpeg libraries and has opened 1.avi, decoded one\n"
+                "picture, converted it and freed it. A ratio is the median of the game's figure\n"
+                "over the floor's, run by run; its spread is half the width of that median's\n"
+                "95 %% confidence interval (half the range for five runs or fewer), and a bar\n"
+                "holds only when the ratio plus its spread is within it. Anonymous memory is\n"
+                "the Anonymous line of /proc/PID/smaps_rollup (the process's own data), shared\n"
+                "memory the RssShmem line of /proc/PID/status (the windows' X backing stores);\n"
+                "peaks are the highest of readings every 50 ms from the start, to the won\n"
+                "screen for the game (level 3 won on \"Leicht\"). Start-up runs from fork() to\n"
+                "the MapNotify of the window; CPU is the kernel's run time of the process's\n"
+                "threads (schedstat, ns). \"Richtig\" is the first right answer found by\n"
+                "answering 0, 1, 2, ... (a wrong answer keeps the task); \"Fehler!\" is the\n"
+                "median over the wrong answers of a run. Latencies run from the X test key\n"
+                "release to the MapNotify of the box, both on one clock here; a first frame is\n"
+                "the first pixel of the clip's picture read back from the X server. The\n"
+                "programs take turns at going first.\n",
+                count, std::max(runs.floorStart.size(), runs.gameStart.size()));
     return all;
 }
 
@@ -953,8 +1074,8 @@ void printRun(const char *who, int run, const Figures &f)
 int usage()
 {
     std::fprintf(stderr,
-                 "usage: velkbench --game PATH --floor PATH --media DIR [--runs N] [--idle-ms MS]\n"
-                 "                 [--settle-ms MS] [--log FILE]\n");
+                 "usage: velkbench --game PATH --floor PATH --floor-clip PATH --media DIR [--runs N]\n"
+                 "                 [--startups N] [--idle-ms MS] [--settle-ms MS] [--log FILE]\n");
     return 2;
 }
 
@@ -972,10 +1093,14 @@ int main(int argc, char **argv)
             o.game = v;
         else if (a == "--floor")
             o.floor = v;
+        else if (a == "--floor-clip")
+            o.floorClip = v;
         else if (a == "--media")
             o.media = v;
         else if (a == "--runs")
             o.runs = std::stoi(v);
+        else if (a == "--startups")
+            o.startups = std::stoi(v);
         else if (a == "--idle-ms")
             o.idleMs = std::stod(v);
         else if (a == "--settle-ms")
@@ -985,28 +1110,48 @@ int main(int argc, char **argv)
         else
             return usage();
     }
-    if (o.game.empty() || o.floor.empty() || o.media.empty() || o.runs < 1)
+    if (o.game.empty() || o.floor.empty() || o.floorClip.empty() || o.media.empty() || o.runs < 1 || o.startups < 0)
         return usage();
     signal(SIGPIPE, SIG_IGN);
 
     try {
         X x;
-        std::vector<Figures> game, floor;
+        Runs runs;
         // Side by side, taking turns at going first, so a slow stretch of
-        // the machine falls on both alike. The floor goes first in the first
-        // run: the game's mapped libraries are set against the floor's.
+        // the machine falls on all alike. The text floor goes first in the
+        // first run: the game's mapped libraries are set against its.
         for (int run = 1; run <= o.runs; ++run) {
-            for (int turn = 0; turn < 2; ++turn) {
-                if ((run + turn) % 2 == 1) {
-                    floor.push_back(floorRun(x, o));
-                    printRun("floor", run, floor.back());
-                } else {
-                    game.push_back(gameRun(x, o));
-                    printRun("game ", run, game.back());
+            for (int turn = 0; turn < 3; ++turn) {
+                switch ((run - 1 + turn) % 3) {
+                case 0:
+                    runs.textFloor.push_back(textFloorRun(x, o));
+                    printRun("text floor", run, runs.textFloor.back());
+                    break;
+                case 1:
+                    runs.clipFloor.push_back(clipFloorRun(x, o));
+                    printRun("clip floor", run, runs.clipFloor.back());
+                    break;
+                default:
+                    runs.game.push_back(gameRun(x, o));
+                    printRun("game      ", run, runs.game.back());
+                    break;
                 }
             }
+            runs.gameStart.push_back(runs.game.back());
+            runs.floorStart.push_back(runs.textFloor.back());
         }
-        return report(game, floor, o.runs) ? 0 : 1;
+        for (int start = 1; start <= o.startups; ++start) {
+            for (int turn = 0; turn < 2; ++turn) {
+                if ((start + turn) % 2)
+                    runs.floorStart.push_back(startupRun(x, o, o.floor, "Boden"));
+                else
+                    runs.gameStart.push_back(startupRun(x, o, o.game, "Einstellungen"));
+            }
+        }
+        std::printf("  %zu start-ups each: CPU game %s ms, text floor %s ms (medians)\n", runs.gameStart.size(),
+                    number(median(column(runs.gameStart, "start_cpu"))).c_str(),
+                    number(median(column(runs.floorStart, "start_cpu"))).c_str());
+        return report(runs, o.runs) ? 0 : 1;
     } catch (const Failed &e) {
         std::fprintf(stderr, "velkbench: %s\n", e.what());
         return 2;
