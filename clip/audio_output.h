@@ -10,7 +10,8 @@
 //   preferred format. A sound server that does not answer holds that thread,
 //   never the owner: the sound is lost, the picture and the input go on.
 // - Every public member of AudioOutput is called on the thread that created
-//   it (the GUI thread) and returns without waiting for the audio thread:
+//   it (the GUI thread, or a clip player's decoding thread, which feeds it)
+//   and returns without waiting for the audio thread:
 //   commands are queued to it, and the sound's clock comes back in atomics.
 // - What both threads touch lives in one shared record under a std::mutex,
 //   held only to copy and never across a call into Qt: the sound queue, the
