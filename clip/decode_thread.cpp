@@ -8,8 +8,9 @@
 
 namespace clip {
 
-DecodeThread::DecodeThread(QByteArray fileName, qint64 positionUs, QDeadlineTimer deadline, QSize pixels, qreal ratio)
-    : fileName_(std::move(fileName)), positionUs_(positionUs), deadline_(deadline)
+DecodeThread::DecodeThread(QByteArray fileName, qint64 positionUs, QDeadlineTimer deadline, QSize pixels, qreal ratio,
+                           std::vector<std::shared_future<void>> after)
+    : fileName_(std::move(fileName)), positionUs_(positionUs), deadline_(deadline), after_(std::move(after))
 {
     setObjectName(QStringLiteral("velk clip"));
     shared_.clock.setTo(positionUs);
@@ -44,6 +45,8 @@ void DecodeThread::wake()
 
 void DecodeThread::run()
 {
+    for (const std::shared_future<void> &before : after_)
+        before.wait();
     {
         QObject owner; // of this thread: the sound output lives here
         Decoding decoding(shared_, &owner, stop_);
@@ -59,6 +62,7 @@ void DecodeThread::run()
     }
     // The clip's memory goes back to the system here, off the GUI thread.
     returnFreeMemory();
+    finishing_.set_value();
     // The last touch of Shared: the joiner takes the lock after it.
     const std::lock_guard lock(shared_.mutex);
 }

@@ -20,6 +20,8 @@
 #include <QThread>
 
 #include <atomic>
+#include <future>
+#include <vector>
 
 class QAbstractEventDispatcher;
 
@@ -30,8 +32,11 @@ class DecodeThread final : public QThread {
 public:
     // Starts the thread, which opens the clip within the deadline and, at a
     // position after the start, goes on from there. Pictures are made at
-    // that size in the screen's pixels (empty: none yet).
-    DecodeThread(QByteArray fileName, qint64 positionUs, QDeadlineTimer deadline, QSize pixels, qreal ratio);
+    // that size in the screen's pixels (empty: none yet). The open waits for
+    // the threads of the player ended before (their done()), each at most
+    // at the end of a step: a player never holds two clips' decoding at once.
+    DecodeThread(QByteArray fileName, qint64 positionUs, QDeadlineTimer deadline, QSize pixels, qreal ratio,
+                 std::vector<std::shared_future<void>> after);
     // Ends and joins the thread: at most the end of one step.
     ~DecodeThread() override;
     DecodeThread(const DecodeThread &) = delete;
@@ -69,6 +74,8 @@ public:
     // Tells the thread to stop and returns at once; it finishes by itself
     // (finished()) within one step.
     void end();
+    // Ready once the thread has let go of the clip.
+    std::shared_future<void> done() const { return done_; }
 
 signals:
     void opened();
@@ -86,6 +93,9 @@ private:
     const QByteArray fileName_;
     const qint64 positionUs_;
     const QDeadlineTimer deadline_;
+    const std::vector<std::shared_future<void>> after_;
+    std::promise<void> finishing_;
+    const std::shared_future<void> done_ = finishing_.get_future().share();
     std::atomic<bool> stop_{false};
     std::atomic<QAbstractEventDispatcher *> dispatcher_{nullptr};
     mutable Shared shared_;

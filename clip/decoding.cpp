@@ -65,8 +65,8 @@ OpenResult Decoding::open(const QByteArray &fileName, QDeadlineTimer deadline, q
     demuxer_.setDeadline(QDeadlineTimer::Forever);
 
     // Where the file can seek, from the key frame before that clip time (the
-    // steps decode on from there and skip what is overdue); otherwise from
-    // the start.
+    // steps decode on from there, and the player passes over what is
+    // overdue); otherwise from the start.
     if (positionUs > 0 && demuxer_.seek(positionUs)) {
         output_.clear();
         picture_.restart();
@@ -140,14 +140,14 @@ Decoding::Step Decoding::step()
     std::optional<Picture> made;
     bool progress = false;
     if (room && (running || !pixels.isEmpty()))
-        progress = stepPicture(now, running, pixels, ratio, made);
+        progress = stepPicture(pixels, ratio, made);
     while (!stopped() && sound_.isOpen() && output_.endUs() < now + soundAheadUs
            && sound_.decodeNext(demuxer_, soundSink_)) {}
     endUs_ = qMax(endUs_, output_.endUs());
     if (running)
         output_.passed(now);
 
-    const bool pictureDone = !picture_.isOpen() || (picture_.ended() && !pending_ && !later_);
+    const bool pictureDone = !picture_.isOpen() || (picture_.ended() && !pending_);
     const bool soundDone = !sound_.isOpen() || sound_.ended();
     {
         const std::lock_guard lock(shared_.mutex);
@@ -174,27 +174,22 @@ Decoding::Step Decoding::step()
     return result;
 }
 
-// Moves the oldest frame on: converted for the view, or dropped when the
-// frame after it is due already. False when the file holds the frames back
-// for now (the read budget, the other stream's queue) or has no more.
-bool Decoding::stepPicture(qint64 now, bool running, QSize pixels, qreal ratio, std::optional<Picture> &made)
+// The next frame, converted for the view. Every frame is converted, an
+// overdue one too (the player passes it over): converting costs far less
+// than decoding, and a frame let go at once leaves the decoder one buffer to
+// use again, where holding frames back to skip would cost one of 24 MiB
+// and more for each at 4096 x 4096. False when the file holds the frames
+// back for now (the read budget, the other stream's queue) or has no more.
+bool Decoding::stepPicture(QSize pixels, qreal ratio, std::optional<Picture> &made)
 {
     if (!picture_.isOpen())
         return false;
     if (!pending_)
         pending_ = nextFrame();
-    if (pending_ && !later_ && !picture_.ended())
-        later_ = nextFrame();
-    if (!pending_ || (!later_ && !picture_.ended()))
+    if (!pending_ || stopped())
         return false;
-    if (stopped())
-        return false;
-    if (later_ && running && demuxer_.microseconds(*later_, Demuxer::Picture) <= now) {
-        pending_ = std::move(later_);
-        return true;
-    }
     made = Picture{converter_.convert(*pending_, pixels, ratio), demuxer_.microseconds(*pending_, Demuxer::Picture)};
-    pending_ = std::move(later_);
+    pending_.reset();
     return true;
 }
 

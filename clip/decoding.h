@@ -6,7 +6,7 @@
 // clock kept with the sound while it is heard. Open reads the container,
 // opens the decoders and decodes the first picture (or, without one, the
 // first sound), all within one time limit. Each step does a bounded amount of
-// work: at most one picture decoded and one converted, and a budget of reads,
+// work: at most one picture decoded and converted, and a budget of reads,
 // so a stop is never held up by more than that.
 //
 // Threads: a Decoding runs on the player's decoding thread alone
@@ -85,7 +85,7 @@ public:
 private:
     bool openSound();
     Frame nextFrame();
-    bool stepPicture(qint64 now, bool running, QSize pixels, qreal ratio, std::optional<Picture> &made);
+    bool stepPicture(QSize pixels, qreal ratio, std::optional<Picture> &made);
     bool followSound(qint64 &now);
     bool stopped() const { return stop_.load(std::memory_order_relaxed); }
 
@@ -98,10 +98,9 @@ private:
     SoundOutput output_;
     PictureConverter converter_;
 
-    // The oldest frame not yet handed over, and the one after it: a frame is
-    // converted once the next is known, and not at all when that one is due
-    // already.
-    Frame pending_, later_;
+    // A frame decoded and not yet converted: the first, until there is a view
+    // to make it for or the clock runs.
+    Frame pending_;
     qint64 frameUs_ = 0; // one frame's time, for the end of the last one
     qint64 endUs_ = 0;
     bool soundStarted_ = false;

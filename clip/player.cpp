@@ -38,7 +38,10 @@ void Player::assertThread() const
 
 void Player::load(qint64 positionUs, QDeadlineTimer deadline)
 {
-    decoder_ = std::make_unique<DecodeThread>(fileName_, positionUs, deadline, pixels_, ratio_);
+    std::vector<std::shared_future<void>> ended;
+    for (const std::unique_ptr<DecodeThread> &thread : ending_)
+        ended.push_back(thread->done());
+    decoder_ = std::make_unique<DecodeThread>(fileName_, positionUs, deadline, pixels_, ratio_, std::move(ended));
     DecodeThread *thread = decoder_.get();
     // A thread the player has ended still tells, until its events are
     // handled: only the loaded clip's thread is listened to.
