@@ -64,6 +64,17 @@
 
 namespace {
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELK_ADDRESS_SANITIZER
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(VELK_ADDRESS_SANITIZER)
+constexpr bool addressSanitizer = true;
+#else
+constexpr bool addressSanitizer = false;
+#endif
+
 enum class Mode { AsItIs, NoSoundDevice, NoClipModule, SoundDevice };
 
 std::optional<Mode> modeNamed(const QByteArray &name)
@@ -1113,10 +1124,14 @@ void TestBadMedia::aCraftedClipPlaysInTimeOrFailsAtOnce()
     player.stop();
     // A stopped clip keeps nothing of its file and decoders.
     QVERIFY(!player.status().loaded);
-    // Nothing ever took more than a normal clip and a margin.
+    // Nothing ever took more than a normal clip and a margin. AddressSanitizer
+    // keeps freed memory in its quarantine (256 MiB) to catch late uses, and
+    // the peak counts it: at 4096 x 4096, 24 MiB a picture, what the clip
+    // freed on the way soon outweighs what it ever held at once.
     const qint64 grown = peakKiB() - before;
     qInfo("the peak of memory grew by %lld KiB", grown);
-    QVERIFY2(grown < 160 * 1024, qPrintable(QStringLiteral("the peak of memory grew by %1 KiB").arg(grown)));
+    if (!addressSanitizer || Crafted(crafted) != Crafted::LargestPictures)
+        QVERIFY2(grown < 160 * 1024, qPrintable(QStringLiteral("the peak of memory grew by %1 KiB").arg(grown)));
 }
 
 void TestBadMedia::whatRunsWhileAClipOpensIsSafe_data()
