@@ -65,10 +65,15 @@ void Player::unload()
         const DecodeThread::Figures figures = decoder_->figures();
         mostHeldBytes_ = qMax(mostHeldBytes_, figures.mostHeldBytes);
         mostSoundBytes_ = qMax(mostSoundBytes_, figures.mostSoundBytes);
-        // Not waited for: a picture the thread is decoding may take a while,
-        // and the thread ends right after it.
-        decoder_->end();
-        ending_.push_back(std::move(decoder_));
+        // A thread that has let go of the clip (its open failed) is joined
+        // at once. Any other is not waited for: a picture it is decoding may
+        // take a while, and it finishes right after it.
+        if (decoder_->done().wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+            decoder_.reset();
+        } else {
+            decoder_->end();
+            ending_.push_back(std::move(decoder_));
+        }
     }
     if (view_)
         view_->release();
