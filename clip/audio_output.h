@@ -4,8 +4,9 @@
 // Pcm's format, and starts it; the audio thread's feed plays it
 // (clip/audio_feed.h).
 //
-// Threads: every member runs on the thread that created the output (the
-// player's) and returns without waiting for the audio thread: commands are
+// Threads: every member runs on the thread that created the output (a clip
+// player's decoding thread, which feeds it, or the GUI thread for the ghost's
+// sound) and returns without waiting for the audio thread: commands are
 // posted to it, and the sound's clock and state come back through the record
 // both share, under its mutex.
 

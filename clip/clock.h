@@ -2,7 +2,8 @@
 #pragma once
 // The clip's clock: clip time in microseconds, running from an anchor while
 // the clip plays and standing still while it is stopped. The sound output may
-// set it to what is being heard. Used on the player's thread (the GUI thread).
+// set it to what is being heard. No lock of its own: the player's decoding
+// thread and the GUI thread use it under Shared's mutex (clip/decoding.h).
 
 #include <QElapsedTimer>
 #include <QtGlobal>

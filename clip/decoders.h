@@ -4,7 +4,7 @@
 // when it has none now (see Demuxer::next), so the caller's budget bounds the
 // work of every call.
 //
-// Threads: no Qt object; used by one thread at a time (the player's, the GUI
+// Threads: no Qt object; used by one thread at a time (the player's decoding
 // thread; the fuzz target's).
 
 #include "clip/av_handle.h"

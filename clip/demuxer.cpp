@@ -30,7 +30,8 @@ Demuxer::~Demuxer()
 
 int Demuxer::interrupted(void *demuxer)
 {
-    return static_cast<Demuxer *>(demuxer)->deadline_.hasExpired();
+    const auto *self = static_cast<const Demuxer *>(demuxer);
+    return self->deadline_.hasExpired() || (self->stop_ && self->stop_->load(std::memory_order_relaxed));
 }
 
 void Demuxer::close()

@@ -7,10 +7,11 @@
 // the queues are capped, so a stream that runs out (a sound shorter than its
 // picture, a picture followed by an hour of sound) never pulls the rest of
 // the file into memory. Reads are also counted against a budget the player
-// sets per tick, so no one call reads far ahead.
+// sets per step, so no one call reads far ahead.
 //
-// Threads: no Qt object; used by one thread at a time (the player's, the GUI
-// thread; the fuzz target's).
+// Threads: no Qt object; used by one thread at a time (the player's decoding
+// thread; the fuzz target's). Only the stop flag it is given is written by
+// another thread, which ends a read that blocks.
 
 #include "clip/av_handle.h"
 #include "clip/input.h"
@@ -19,6 +20,7 @@
 #include <QByteArray>
 #include <QDeadlineTimer>
 
+#include <atomic>
 #include <deque>
 
 namespace clip {
@@ -50,6 +52,9 @@ public:
     void close();
     bool isOpen() const { return bool(format_); }
     void setDeadline(QDeadlineTimer deadline) { deadline_ = deadline; }
+    // Every read and probe gives up once the flag is set (by any thread), as
+    // at the deadline. The flag outlives the demuxer's use.
+    void setStopFlag(const std::atomic<bool> *stop) { stop_ = stop; }
     bool timedOut() const { return deadline_.hasExpired(); }
 
     // The stream of that kind, or null; a stream given up is never read again.
@@ -58,6 +63,8 @@ public:
 
     // Allows that many more reads from the file (a negative count: any).
     void allowReads(int reads) { readsLeft_ = reads; }
+    // The reads allowed are all spent: more may come with the next budget.
+    bool readsSpent() const { return readsLeft_ == 0; }
     // The next packet of the stream, or null when there is none now: the end
     // of the file, the read budget spent, or the other stream's queue full.
     Packet next(Kind kind);
@@ -88,6 +95,7 @@ private:
     Input input_; // the file, when the clip comes from one; outlives format_
     Format format_;
     QDeadlineTimer deadline_;
+    const std::atomic<bool> *stop_ = nullptr;
     int streams_[2] = {-1, -1};
     Queue queues_[2];
     bool ended_ = false;

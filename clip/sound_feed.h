@@ -5,9 +5,9 @@
 // thread. Whatever goes wrong there costs the sound only; the clip plays on
 // as picture only, on its own clock.
 //
-// Threads: everything here runs on the player's thread (the GUI thread) and
-// never waits for the audio thread or the sound server; each entry point
-// asserts it. Choosing the device and everything else that talks to the
+// Threads: everything here runs on the thread that feeds it (the player's
+// decoding thread) and never waits for the audio thread or the sound server;
+// each entry point asserts it. Choosing the device and everything else that talks to the
 // sound server happens on the audio thread (clip/audio_output.h).
 
 #include "clip/audio_output.h"

@@ -36,6 +36,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QImage>
 #include <QProcess>
 #include <QScopeGuard>
@@ -64,6 +65,17 @@
 #include <unistd.h>
 
 namespace {
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELK_ADDRESS_SANITIZER
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(VELK_ADDRESS_SANITIZER)
+constexpr bool addressSanitizer = true;
+#else
+constexpr bool addressSanitizer = false;
+#endif
 
 enum class Mode { AsItIs, NoSoundDevice, NoClipModule, SoundDevice };
 
@@ -211,6 +223,7 @@ enum class Crafted {
     OnePictureThenLongSound,
     SoundFiveOneThenMono,
     SoundStereoThenMono,
+    LargestPictures,
     HugePicture,
     PictureLargerThanItsHeader,
     PlaylistNamingAPipe,
@@ -530,6 +543,32 @@ bool moves(QWidget &window, const QRect &rect)
 // A sound call that has nothing to play returns at once; this allows for a
 // busy machine.
 const qint64 promptMs = 500;
+// A clip's stop hands its decoding thread the end and returns: expected in
+// a few milliseconds, allowed ten times as long and more.
+const qint64 stopPromptMs = 100;
+// A posted event waits for the GUI thread's work at hand, a picture shown
+// and a little bookkeeping (milliseconds); allowed ten times as long.
+const qint64 answerMs = 150;
+
+// The longest a posted event waited for the GUI thread over that time, with
+// one event posted at a time.
+qint64 slowestAnswerMs(int forMs)
+{
+    QElapsedTimer total;
+    total.start();
+    qint64 slowest = 0;
+    while (total.elapsed() < forMs) {
+        QElapsedTimer waited;
+        waited.start();
+        bool ran = false;
+        QTimer::singleShot(0, [&] { ran = true; });
+        while (!ran)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        slowest = qMax(slowest, waited.elapsed());
+        QTest::qWait(20);
+    }
+    return slowest;
+}
 
 // What a short program prints, or nothing when it fails or takes long.
 std::optional<QByteArray> outputOf(const QString &program, const QStringList &args)
@@ -677,6 +716,8 @@ private slots:
     void aSoundPlaysOrIsSilenceInTime();
     void aCraftedClipPlaysInTimeOrFailsAtOnce_data();
     void aCraftedClipPlaysInTimeOrFailsAtOnce();
+    void whatRunsWhileAClipOpensIsSafe_data();
+    void whatRunsWhileAClipOpensIsSafe();
     void theGamePlaysToItsEnd_data();
     void theGamePlaysToItsEnd();
     void soundTroubleCostsOnlySound_data();
@@ -824,6 +865,10 @@ QString TestBadMedia::makeCrafted(Crafted crafted, const QByteArray &folder)
         return layoutChangingClip(QFile::decodeName(folder), QStringLiteral("ac3"), 6);
     case Crafted::SoundStereoThenMono:
         return layoutChangingClip(QFile::decodeName(folder), QStringLiteral("mp2"), 2);
+    case Crafted::LargestPictures: // 4096 x 4096 noise, 12 MB a picture: each takes a while to decode
+        return ffmpeg({"-f", "lavfi", "-i", "color=gray:size=4096x4096:rate=5:duration=1.6,noise=alls=100:allf=t+u",
+                       "-c:v", "mjpeg", "-q:v", "4"},
+                      clip);
     case Crafted::HugePicture:
     case Crafted::PictureLargerThanItsHeader:
         return writeFile(clip, hugePictureAvi(crafted == Crafted::HugePicture)) ? QString() : clip;
@@ -1027,6 +1072,7 @@ void TestBadMedia::aCraftedClipPlaysInTimeOrFailsAtOnce_data()
     row("one picture, then long sound", Crafted::OnePictureThenLongSound) << plays << plays << -1 << -1;
     row("sound from 5.1 to mono (AC3)", Crafted::SoundFiveOneThenMono) << plays << plays << 6000 << 4000;
     row("sound from stereo to mono (MP2)", Crafted::SoundStereoThenMono) << plays << plays << 6000 << 4000;
+    row("4096 x 4096 noise pictures", Crafted::LargestPictures) << plays << plays << 1600 << -1;
     row("16000 x 16000 picture", Crafted::HugePicture) << notDecodable << notDecodable << 0 << -1;
     row("picture larger than its header", Crafted::PictureLargerThanItsHeader)
         << notDecodable << notDecodable << 0 << -1;
@@ -1081,7 +1127,19 @@ void TestBadMedia::aCraftedClipPlaysInTimeOrFailsAtOnce()
         QVERIFY2(!thrown, qPrintable(QStringLiteral("open failed: ") + thrown.value_or(QString())));
         const QRect rect(10, 10, 200, 200);
         playIn(player, *window, rect);
-        QTest::qWait(1500);
+        // A stop while the decoding thread works ahead (the first pictures)
+        // returns at once, and play goes on from there.
+        QTRY_VERIFY_WITH_TIMEOUT(player.status().positionUs >= 100'000, kFrameWaitMs);
+        clock.restart();
+        player.stop();
+        const qint64 stopMs = clock.elapsed();
+        QVERIFY2(stopMs < stopPromptMs, qPrintable(QStringLiteral("stop took %1 ms").arg(stopMs)));
+        player.play();
+        // Meanwhile the GUI thread is free for events: decoding, conversion
+        // and scaling happen elsewhere.
+        const qint64 slowestMs = slowestAnswerMs(1500);
+        QVERIFY2(slowestMs < answerMs,
+                 qPrintable(QStringLiteral("a posted event waited %1 ms while the clip played").arg(slowestMs)));
         const tk::clip::Status playing = player.status();
         QVERIFY(playing.playing || playing.ended);
         if (playing.soundRunning) {
@@ -1110,8 +1168,8 @@ void TestBadMedia::aCraftedClipPlaysInTimeOrFailsAtOnce()
                      qPrintable(QStringLiteral("it ended at %1 ms of %2 ms").arg(endMs).arg(lengthMs)));
         }
         const tk::clip::Status status = player.status();
-        qInfo("open %lld ms, held at most %lld KiB, longest wake %lld us", openMs, status.mostHeldBytes / 1024,
-              status.longestTickUs);
+        qInfo("open %lld ms, stop %lld ms, slowest answer %lld ms, held at most %lld KiB, longest wake %lld us", openMs,
+              stopMs, slowestMs, status.mostHeldBytes / 1024, status.longestTickUs);
         QVERIFY2(status.mostHeldBytes < 4 * 1024 * 1024,
                  qPrintable(QStringLiteral("%1 bytes held for the clip").arg(status.mostHeldBytes)));
         // Decoded sound is kept only ahead of what is heard: sound that was
@@ -1124,10 +1182,72 @@ void TestBadMedia::aCraftedClipPlaysInTimeOrFailsAtOnce()
     player.stop();
     // A stopped clip keeps nothing of its file and decoders.
     QVERIFY(!player.status().loaded);
-    // Nothing ever took more than a normal clip and a margin.
+    // Nothing ever took more than a normal clip and a margin. AddressSanitizer
+    // keeps freed memory in its quarantine (256 MiB) to catch late uses, and
+    // the peak counts it: at 4096 x 4096, 24 MiB a picture, what the clip
+    // freed on the way soon outweighs what it ever held at once.
     const qint64 grown = peakKiB() - before;
     qInfo("the peak of memory grew by %lld KiB", grown);
-    QVERIFY2(grown < 160 * 1024, qPrintable(QStringLiteral("the peak of memory grew by %1 KiB").arg(grown)));
+    if (!addressSanitizer || Crafted(crafted) != Crafted::LargestPictures)
+        QVERIFY2(grown < 160 * 1024, qPrintable(QStringLiteral("the peak of memory grew by %1 KiB").arg(grown)));
+}
+
+void TestBadMedia::whatRunsWhileAClipOpensIsSafe_data()
+{
+    QTest::addColumn<QString>("meanwhile");
+    for (const char *meanwhile : {"nothing", "the player goes", "the player closes", "the player opens another clip"})
+        QTest::newRow(meanwhile) << QString::fromLatin1(meanwhile);
+}
+
+void TestBadMedia::whatRunsWhileAClipOpensIsSafe()
+{
+    // Opening the 4096 x 4096 clip decodes its first picture, which takes a
+    // while, on the decoding thread: the GUI thread handles its events
+    // meanwhile, and whatever they do to the player is safe. An open cut
+    // short by a close, another open or the player's end had no answer, and
+    // the player goes on with what came after.
+    if (mode_ == Mode::NoClipModule)
+        QSKIP("nothing opens without the clip module");
+    QFETCH(QString, meanwhile);
+    tk::clip::Module *clips = clipModuleOf(module()).module();
+    QVERIFY(clips);
+    std::unique_ptr<tk::clip::Player> player = clips->createPlayer();
+    tk::clip::Player *const opening = player.get();
+    const QByteArray heavy
+        = QFile::encodeName(dir_.filePath(QStringLiteral("crafted/"))) + folderOf(Crafted::LargestPictures) + "/1.avi";
+    const QByteArray other = QFile::encodeName(mediaFile(QStringLiteral("1.avi")));
+
+    bool ranWhileOpening = false;
+    std::optional<tk::clip::OpenResult> otherResult;
+    QTimer::singleShot(0, [&] {
+        ranWhileOpening = true;
+        if (meanwhile == "the player goes")
+            player.reset();
+        else if (meanwhile == "the player closes")
+            player->close();
+        else if (meanwhile == "the player opens another clip")
+            otherResult = player->open(other);
+    });
+    const tk::clip::OpenResult result = opening->open(heavy);
+    QVERIFY2(ranWhileOpening, "the GUI thread handled no event while the clip opened");
+    if (meanwhile == "nothing") {
+        QCOMPARE(result, tk::clip::OpenResult::Opened);
+    } else {
+        QCOMPARE(result, tk::clip::OpenResult::NoAnswer);
+        if (!player)
+            return; // and nothing of it is touched after its end
+        if (otherResult)
+            QCOMPARE(*otherResult, tk::clip::OpenResult::Opened);
+        else
+            QCOMPARE(player->open(other), tk::clip::OpenResult::Opened);
+    }
+    QVERIFY(player->isOpen());
+    auto window = darkWindow({250, 250});
+    const QRect rect(10, 10, 200, 200);
+    player->setDisplay(window.get());
+    player->setDisplayRect(rect);
+    player->play();
+    QTRY_VERIFY_WITH_TIMEOUT(anyPixelOtherThanGround(shot(*window), rect), kFrameWaitMs);
 }
 
 void TestBadMedia::theGamePlaysToItsEnd_data()

@@ -32,7 +32,7 @@ struct Status {
     qint64 mostHeldBytes = 0;  // the most bytes held at once: queued packets and sound not yet played
     qint64 mostSoundBytes = 0; // the most decoded sound kept in memory at once, played or not
     bool loaded = false;       // the clip holds its file and decoders (only while it plays)
-    qint64 longestTickUs = 0;  // the longest wake of the player's timer
+    qint64 longestTickUs = 0;  // the player's longest wake on the GUI thread (its decoding runs elsewhere)
 };
 
 class Player {
@@ -41,6 +41,9 @@ public:
     // Opens the file by the name the file system has for it (absolute, or
     // relative to the current folder), closing any open clip first. Returns
     // once the first picture is decoded, or with why the clip cannot play.
+    // Meanwhile the GUI thread handles events other than the user's input;
+    // should one of them close, open anew or delete the player, this open
+    // returns NoAnswer at once and touches the player no more.
     virtual OpenResult open(const QByteArray &fileName) = 0;
     virtual void close() = 0;
     virtual bool isOpen() const = 0;
