@@ -38,7 +38,7 @@ OpenResult Decoding::open(const QByteArray &fileName, QDeadlineTimer deadline, q
         return opened;
     if (const AVStream *stream = demuxer_.stream(Demuxer::Picture); stream && !picture_.open(*stream))
         demuxer_.dropStream(Demuxer::Picture);
-    const bool soundDevice = openSound();
+    openSound();
 
     // The first picture, or without a picture the first sound: a clip that
     // has neither cannot play.
@@ -61,7 +61,7 @@ OpenResult Decoding::open(const QByteArray &fileName, QDeadlineTimer deadline, q
     if (demuxer_.timedOut() || stopped())
         return OpenResult::NoAnswer;
     if (!picture_.isOpen() && !sound_.isOpen())
-        return soundDevice ? OpenResult::NotDecodable : OpenResult::NoSoundDevice;
+        return OpenResult::NotDecodable;
     demuxer_.setDeadline(QDeadlineTimer::Forever);
 
     // Where the file can seek, from the key frame before that clip time (the
@@ -77,29 +77,20 @@ OpenResult Decoding::open(const QByteArray &fileName, QDeadlineTimer deadline, q
     return OpenResult::Opened;
 }
 
-// The sound decoder and the output's format. Without a sound device, or when
-// the sound cannot be converted for it, the clip has no sound.
-bool Decoding::openSound()
+// The sound decoder and the output's format. When the sound cannot be
+// decoded, or converted for the output (clip/sound_limits.h), the clip has
+// no sound and plays its picture.
+void Decoding::openSound()
 {
     const AVStream *stream = demuxer_.stream(Demuxer::Sound);
     if (!stream)
-        return true;
-    bool ready = sound_.open(*stream);
-    bool device = true;
-    if (ready) {
-        const SoundOutput::Choice choice = output_.choose(sound_.sampleRate(), sound_.channels());
-        device = choice != SoundOutput::Choice::NoDevice;
-        ready = choice == SoundOutput::Choice::Ready;
-    }
-    if (ready) {
-        const QAudioFormat &format = output_.format();
-        ready = sound_.setOutput(sampleFormatOf(format.sampleFormat()), format.sampleRate(), format.channelCount());
-    }
-    if (!ready) {
+        return;
+    const QAudioFormat &format = output_.format();
+    if (!sound_.open(*stream)
+        || !sound_.setOutput(sampleFormatOf(format.sampleFormat()), format.sampleRate(), format.channelCount())) {
         sound_.close();
         demuxer_.dropStream(Demuxer::Sound);
     }
-    return device;
 }
 
 // The next picture in order, its end counted into the clip's.

@@ -83,7 +83,7 @@ public:
     Step step();
 
 private:
-    bool openSound();
+    void openSound();
     Frame nextFrame();
     bool stepPicture(QSize pixels, qreal ratio, std::optional<Picture> &made);
     bool followSound(qint64 &now);

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "clip/sound_feed.h"
 
-#include "clip/sound_limits.h"
-
 #include <QObject>
 #include <QThread>
 
@@ -27,14 +25,6 @@ AudioOutput &SoundOutput::output()
     if (!output_)
         output_ = std::make_unique<AudioOutput>(audio_);
     return *output_;
-}
-
-SoundOutput::Choice SoundOutput::choose(int sampleRate, int channels)
-{
-    assertThread();
-    if (!soundAcceptable(sampleRate, channels))
-        return Choice::Unsupported;
-    return Choice::Ready;
 }
 
 void SoundOutput::append(const char *bytes, qsizetype size, qint64 startUs)

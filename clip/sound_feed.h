@@ -24,19 +24,13 @@ namespace clip {
 
 class SoundOutput {
 public:
-    // NoDevice is never the answer here: whether there is a device is the
-    // audio thread's to find out, and a sound without one is silence.
-    enum class Choice { Ready, NoDevice, Unsupported };
-
     // owner: the object whose thread runs the output; audio: the module's
     // audio thread, which plays it.
     SoundOutput(QObject *owner, AudioThread &audio);
     ~SoundOutput();
 
-    // Takes sound of that rate and channels, to be decoded into format():
-    // Unsupported for a rate or channel count out of the module's bounds
-    // (clip/sound_limits.h), which never reach Qt Multimedia.
-    Choice choose(int sampleRate, int channels);
+    // The format the sound is decoded into. Whether there is a device is the
+    // audio thread's to find out, and a sound without one is silence.
     const QAudioFormat &format() const { return format_; }
 
     // Decoded sound in format(); startUs is the clip time of its first byte,

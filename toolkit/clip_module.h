@@ -20,7 +20,7 @@ class QWidget;
 
 namespace tk::clip {
 
-enum class OpenResult { Opened, NotFound, NotReadable, NotDecodable, NoAnswer, NoSoundDevice };
+enum class OpenResult { Opened, NotFound, NotReadable, NotDecodable, NoAnswer };
 
 // Where a player stands, for the tests of the module. Times are clip time.
 struct Status {

@@ -57,10 +57,6 @@ void QtMediaPlayer::open()
         throw Failure(mediatext::notDecodable);
     case clip::OpenResult::NoAnswer:
         throw Failure(mediatext::noAnswer);
-    case clip::OpenResult::NoSoundDevice:
-        // A sound that would play but for the missing device: the system has
-        // no message of its own for that.
-        throw Failure(mediatext::unknown);
     }
     throw Failure(mediatext::unknown);
 }
