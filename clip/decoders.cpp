@@ -20,7 +20,7 @@ Codec openDecoder(const AVStream &stream)
     if (!codec || avcodec_parameters_to_context(codec.get(), parameters) < 0)
         return {};
     codec->thread_count = 1; // small clips: no decoder threads
-    codec->max_pixels = largestPicture;
+    codec->max_pixels = budget::largestPicture;
     if (avcodec_open2(codec.get(), decoder, nullptr) < 0)
         return {};
     return codec;
@@ -29,8 +29,10 @@ Codec openDecoder(const AVStream &stream)
 bool PictureDecoder::open(const AVStream &stream)
 {
     close();
-    const AVCodecParameters *parameters = stream.codecpar;
-    if (qint64(parameters->width) * parameters->height > largestPicture)
+    // The frames the decoder may hold, at the size and format the stream
+    // announces, must fit the clip's budget; the decoder refuses frames
+    // larger than it announced.
+    if (!budget::pictureFits(*stream.codecpar))
         return false;
     codec_ = openDecoder(stream);
     return isOpen();
@@ -51,7 +53,7 @@ Frame PictureDecoder::next(Demuxer &demuxer)
     for (int broken = 0; broken < brokenPacketsLimit;) {
         const int received = avcodec_receive_frame(codec_.get(), frame.get());
         if (received >= 0) {
-            if (qint64(frame->width) * frame->height <= largestPicture)
+            if (qint64(frame->width) * frame->height <= budget::largestPicture)
                 return frame;
             ++broken; // beyond the limit: treated as a broken picture
             continue;
@@ -117,6 +119,13 @@ bool SoundDecoder::decodeNext(Demuxer &demuxer, const Sink &sink)
     }
     if (avcodec_send_packet(codec_.get(), packet.get()) >= 0)
         receive(demuxer, sink);
+    if (refused_) {
+        // Past the budget: the sound ends here, and its packets are no
+        // longer read into a queue.
+        ended_ = true;
+        demuxer.dropStream(Demuxer::Sound);
+        return false;
+    }
     return true;
 }
 
@@ -124,6 +133,10 @@ void SoundDecoder::receive(Demuxer &demuxer, const Sink &sink)
 {
     Frame frame(av_frame_alloc());
     while (frame && avcodec_receive_frame(codec_.get(), frame.get()) >= 0) {
+        if (converter_.convertedBytes(frame->nb_samples, frame->sample_rate) > budget::soundChunkBytes) {
+            refused_ = true; // one chunk of minutes: the sound is given up
+            return;
+        }
         QByteArray out;
         converter_.convert(frame.get(), out);
         if (!out.isEmpty())

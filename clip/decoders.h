@@ -8,6 +8,7 @@
 // thread; the fuzz target's).
 
 #include "clip/av_handle.h"
+#include "clip/budget.h"
 #include "clip/demuxer.h"
 #include "clip/sound_convert.h"
 
@@ -16,7 +17,7 @@
 namespace clip {
 
 // A decoder context for the stream, or null when the stream cannot be decoded.
-// Pictures beyond largestPicture are refused by the decoder.
+// Pictures beyond budget::largestPicture are refused by the decoder.
 Codec openDecoder(const AVStream &stream);
 
 class PictureDecoder {
@@ -66,6 +67,7 @@ private:
     Codec codec_;
     SoundConverter converter_;
     bool ended_ = false;
+    bool refused_ = false; // a chunk past budget::soundChunkBytes came
 };
 
 } // namespace clip

@@ -1,22 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "clip/decoding.h"
 
-#include <sys/stat.h>
-
 namespace clip {
 
 namespace {
 
-// Sound is decoded this far ahead of the clock.
-constexpr qint64 soundAheadUs = 1'000'000;
 // The longest sleep between steps while nothing asks for one (refills the
 // sound and keeps it with the clock).
 constexpr int longestWaitMs = 250;
 // The picture follows the sound's clock when they drift further apart.
 constexpr qint64 driftUs = 100'000;
-// The reads of one step: far more than a frame and its sound need, far less
-// than a file.
-constexpr int readsPerStep = 64;
 
 } // namespace
 
@@ -29,15 +22,12 @@ Decoding::Decoding(Shared &shared, QObject *owner, const std::atomic<bool> &stop
 
 OpenResult Decoding::open(const QByteArray &fileName, QDeadlineTimer deadline, qint64 positionUs)
 {
-    // A folder, a pipe or a device is no clip; a pipe would block the read.
-    struct stat info {};
-    if (::stat(fileName.constData(), &info) == 0 && !S_ISREG(info.st_mode))
-        return OpenResult::NotReadable;
-
     if (const OpenResult opened = demuxer_.open(fileName, deadline); opened != OpenResult::Opened)
         return opened;
+    // A picture that cannot be decoded, or not within the clip's budget, is
+    // no clip to play, whatever its sound.
     if (const AVStream *stream = demuxer_.stream(Demuxer::Picture); stream && !picture_.open(*stream))
-        demuxer_.dropStream(Demuxer::Picture);
+        return OpenResult::NotDecodable;
     openSound();
 
     // The first picture, or without a picture the first sound: a clip that
@@ -116,7 +106,7 @@ Decoding::Step Decoding::step()
         running = shared_.clock.running();
         pixels = shared_.pixels;
         ratio = shared_.ratio;
-        room = shared_.pictures.size() < size_t(queuedPicturesLimit);
+        room = shared_.pictures.size() < size_t(budget::queuedPictures);
     }
     if (running && sound_.isOpen() && !soundStarted_) {
         output_.start(now);
@@ -124,7 +114,7 @@ Decoding::Step Decoding::step()
     }
     if (running && followSound(now))
         result.told |= ClockMoved;
-    demuxer_.allowReads(readsPerStep);
+    demuxer_.allowReading(budget::bytesPerStep, QDeadlineTimer(budget::msPerStep));
 
     // Pictures wait for a view to be made for, or for the clock: one that
     // plays without a view still passes through the queue, to keep time.
@@ -132,7 +122,7 @@ Decoding::Step Decoding::step()
     bool progress = false;
     if (room && (running || !pixels.isEmpty()))
         progress = stepPicture(pixels, ratio, made);
-    while (!stopped() && sound_.isOpen() && output_.endUs() < now + soundAheadUs
+    while (!stopped() && sound_.isOpen() && output_.endUs() < now + budget::soundAheadUs
            && sound_.decodeNext(demuxer_, soundSink_)) {}
     endUs_ = qMax(endUs_, output_.endUs());
     if (running)
@@ -146,7 +136,7 @@ Decoding::Step Decoding::step()
             shared_.pictures.push_back(std::move(*made));
             result.told |= Pictures;
         }
-        room = shared_.pictures.size() < size_t(queuedPicturesLimit);
+        room = shared_.pictures.size() < size_t(budget::queuedPictures);
         shared_.soundPlayedUs = output_.playedUs();
         shared_.soundRunning = output_.running();
         shared_.mostHeldBytes = qMax(shared_.mostHeldBytes, demuxer_.queuedBytes() + output_.unreadBytes());
@@ -160,7 +150,7 @@ Decoding::Step Decoding::step()
     // On at once while pictures are wanted and coming, or the read budget ran
     // out before what was asked for; otherwise the player wakes the thread
     // when it takes a picture, and the sound is seen to in a while.
-    const bool more = (progress && !pictureDone && room) || demuxer_.readsSpent();
+    const bool more = (progress && !pictureDone && room) || demuxer_.readingSpent();
     result.waitMs = more && !stopped() ? 0 : longestWaitMs;
     return result;
 }

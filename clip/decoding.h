@@ -38,10 +38,6 @@ struct Picture {
     qint64 us = 0;
 };
 
-// The pictures the queue holds at most: enough to ride out a slow frame,
-// few enough to keep a screen-sized queue small.
-inline constexpr qsizetype queuedPicturesLimit = 3;
-
 struct Shared {
     std::mutex mutex;
     // Set by the player: the clip's clock (the decoding thread sets it to the

@@ -41,7 +41,8 @@ void Demuxer::close()
     input_.close();
     streams_[Picture] = streams_[Sound] = -1;
     ended_ = false;
-    readsLeft_ = -1;
+    bytesLeft_ = std::numeric_limits<qint64>::max();
+    readUntil_ = QDeadlineTimer(QDeadlineTimer::Forever);
 }
 
 void Demuxer::clearQueues()
@@ -92,10 +93,17 @@ OpenResult Demuxer::openFormat(AVIOContext *io, QDeadlineTimer deadline)
 OpenResult Demuxer::openStreams()
 {
     AVFormatContext *context = format_.get();
+    // A picture past the budget fails the clip before probing decodes any of
+    // it; what its header does not tell yet is checked again once probed.
+    for (unsigned i = 0; i < context->nb_streams; ++i) {
+        const AVCodecParameters *parameters = context->streams[i]->codecpar;
+        if (parameters->codec_type == AVMEDIA_TYPE_VIDEO && !budget::pictureFits(*parameters))
+            return OpenResult::NotDecodable;
+    }
     // Probing decodes the first frames: no picture beyond the limit.
     std::vector<AVDictionary *> probing(context->nb_streams, nullptr);
     for (AVDictionary *&options : probing)
-        av_dict_set_int(&options, "max_pixels", largestPicture, 0);
+        av_dict_set_int(&options, "max_pixels", budget::largestPicture, 0);
     const int found = avformat_find_stream_info(context, probing.data());
     for (AVDictionary *&options : probing)
         av_dict_free(&options);
@@ -132,25 +140,37 @@ Packet Demuxer::next(Kind kind)
     if (!own.packets.empty()) {
         Packet packet = std::move(own.packets.front());
         own.packets.pop_front();
-        own.bytes -= packet->size;
+        own.bytes -= budget::costOf(packet->size);
         return packet;
     }
     const Kind otherKind = kind == Picture ? Sound : Picture;
     Queue &other = queues_[otherKind];
-    while (!ended_ && readsLeft_ != 0 && !other.full()) {
-        if (readsLeft_ > 0)
-            --readsLeft_;
+    while (!ended_ && streams_[kind] >= 0 && !readingSpent()) {
+        if (other.full()) {
+            if (kind == Sound)
+                break; // the pictures ahead are taken as their time comes
+            // The picture waits behind more sound than the queue may hold: a
+            // file whose sound runs far ahead of its picture plays the
+            // picture, without the sound.
+            dropStream(Sound);
+        }
         Packet packet(av_packet_alloc());
         if (!packet || av_read_frame(format_.get(), packet.get()) < 0) {
             ended_ = true;
             break;
         }
-        if (packet->stream_index == streams_[kind])
-            return packet;
-        if (packet->stream_index == streams_[otherKind]) {
-            other.bytes += packet->size;
-            other.packets.push_back(std::move(packet));
+        bytesLeft_ -= budget::costOf(packet->size);
+        const int index = packet->stream_index;
+        if (index != streams_[kind] && index != streams_[otherKind])
+            continue; // a stream nobody reads
+        if (packet->size > budget::largestPacket) {
+            dropStream(index == streams_[kind] ? kind : otherKind);
+            continue;
         }
+        if (index == streams_[kind])
+            return packet;
+        other.bytes += budget::costOf(packet->size);
+        other.packets.push_back(std::move(packet));
     }
     return {};
 }

@@ -14,6 +14,7 @@
 // another thread, which ends a read that blocks.
 
 #include "clip/av_handle.h"
+#include "clip/budget.h"
 #include "clip/input.h"
 #include "toolkit/clip_module.h"
 
@@ -22,17 +23,11 @@
 
 #include <atomic>
 #include <deque>
+#include <limits>
 
 namespace clip {
 
 using tk::clip::OpenResult;
-
-// The largest picture a clip may have, in pixels (4096 x 4096): a frame of
-// that size is 24 MiB in YUV 4:2:0, already far beyond the game's clips.
-inline constexpr qint64 largestPicture = 4096 * 4096;
-// The packets one queue holds at most, and their bytes.
-inline constexpr qsizetype queuedPacketsLimit = 256;
-inline constexpr qint64 queuedBytesLimit = 2 * 1024 * 1024;
 
 class Demuxer {
 public:
@@ -61,15 +56,23 @@ public:
     const AVStream *stream(Kind kind) const;
     void dropStream(Kind kind);
 
-    // Allows that many more reads from the file (a negative count: any).
-    void allowReads(int reads) { readsLeft_ = reads; }
-    // The reads allowed are all spent: more may come with the next budget.
-    bool readsSpent() const { return readsLeft_ == 0; }
+    // Allows reading that many more bytes from the file, each packet counted
+    // as at least budget::packetCost, until the time is up; unlimited until
+    // first called.
+    void allowReading(qint64 bytes, QDeadlineTimer until)
+    {
+        bytesLeft_ = bytes;
+        readUntil_ = until;
+    }
+    // The reading allowed is spent: more may come with the next allowance.
+    bool readingSpent() const { return bytesLeft_ <= 0 || readUntil_.hasExpired(); }
     // The next packet of the stream, or null when there is none now: the end
-    // of the file, the read budget spent, or the other stream's queue full.
+    // of the file, the reading allowed spent, or the other stream's queue
+    // full. A packet larger than budget::largestPacket gives its stream up.
     Packet next(Kind kind);
-    // The file has no more packets, and the stream's queue is empty.
-    bool ended(Kind kind) const { return ended_ && queues_[kind].packets.empty(); }
+    // The stream has no more packets: the file has ended and its queue is
+    // empty, or it was given up.
+    bool ended(Kind kind) const { return streams_[kind] < 0 || (ended_ && queues_[kind].packets.empty()); }
     qint64 queuedBytes() const { return queues_[Picture].bytes + queues_[Sound].bytes; }
 
     // To the key frame at or before that clip time, so that decoding from
@@ -85,7 +88,7 @@ private:
     struct Queue {
         std::deque<Packet> packets;
         qint64 bytes = 0;
-        bool full() const { return packets.size() >= size_t(queuedPacketsLimit) || bytes >= queuedBytesLimit; }
+        bool full() const { return bytes >= budget::queuedBytes; }
     };
     OpenResult openFormat(AVIOContext *io, QDeadlineTimer deadline);
     OpenResult openStreams();
@@ -99,7 +102,8 @@ private:
     int streams_[2] = {-1, -1};
     Queue queues_[2];
     bool ended_ = false;
-    int readsLeft_ = -1;
+    qint64 bytesLeft_ = std::numeric_limits<qint64>::max();
+    QDeadlineTimer readUntil_{QDeadlineTimer::Forever};
 };
 
 } // namespace clip

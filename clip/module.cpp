@@ -4,6 +4,7 @@
 // object it makes: the owner of the threads the players share.
 
 #include "clip/audio_thread.h"
+#include "clip/budget.h"
 #include "clip/job_thread.h"
 #include "clip/player.h"
 #include "clip/sound_player.h"
@@ -14,12 +15,17 @@ namespace clip {
 
 namespace {
 
-// The game has no log; failures reach the player as results. FFmpeg's log
-// level is global, so it is set once.
-void quiet()
+// FFmpeg's settings for the process, made once. The game has no log;
+// failures reach the player as results. No allocation of FFmpeg's may
+// exceed the clip's budget for one: a file that claims a huge chunk is
+// refused before the memory is taken.
+void setUpFfmpeg()
 {
     static std::once_flag once;
-    std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
+    std::call_once(once, [] {
+        av_log_set_level(AV_LOG_QUIET);
+        av_max_alloc(size_t(budget::largestAllocation));
+    });
 }
 
 // A decode ends within its time limit (clip/sound_file.h) or soon after it
@@ -46,6 +52,6 @@ private:
 
 extern "C" Q_DECL_EXPORT tk::clip::Module *velkCreateClipModule()
 {
-    clip::quiet();
+    clip::setUpFfmpeg();
     return new clip::Module;
 }

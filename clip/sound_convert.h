@@ -38,6 +38,11 @@ public:
     // they cannot be.
     bool setOutput(AVSampleFormat format, int rate, int channels);
     int bytesPerFrame() const { return bytesPerFrame_; }
+    // The bytes a chunk of that many samples at that rate comes to, at most.
+    qint64 convertedBytes(qint64 samples, int rate) const
+    {
+        return rate > 0 ? (samples * outRate_ / rate + 64) * bytesPerFrame_ : 0;
+    }
     // Sets up for sound as its decoder announces it, before the first chunk;
     // false when such sound cannot be converted.
     bool prepare(AVSampleFormat format, int rate, const AVChannelLayout &layout);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "clip/sound_feed.h"
 
+#include "clip/budget.h"
+
 #include <QObject>
 #include <QThread>
 
@@ -37,8 +39,8 @@ void SoundOutput::append(const char *bytes, qsizetype size, qint64 startUs)
     fedBytes_ += size;
     endUs_ = feedStartUs_ + Pcm::us(fedBytes_);
     const qint64 queued = out.appended() - out.consumed();
-    if (queued > Pcm::bytes(mostQueuedUs))
-        out.skip(queued - Pcm::bytes(mostQueuedUs));
+    if (queued > Pcm::bytes(budget::soundQueuedUs))
+        out.skip(queued - Pcm::bytes(budget::soundQueuedUs));
 }
 
 void SoundOutput::clear()

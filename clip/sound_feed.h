@@ -65,9 +65,6 @@ public:
     // sound left to take.
     bool running() const;
 
-    // The most sound kept ahead of what the output has taken.
-    static constexpr qint64 mostQueuedUs = 3'000'000;
-
 private:
     void assertThread() const;
     AudioOutput &output();

@@ -72,7 +72,7 @@ std::optional<QByteArray> decodeSoundFile(const QByteArray &path, const std::ato
     if (!packet || !frame)
         return std::nullopt;
     // Anything after the longest sound is cut off.
-    const qint64 mostFrames = Pcm::bytes(longestSoundUs) / Pcm::bytesPerFrame;
+    const qint64 mostFrames = Pcm::bytes(budget::longestSoundUs) / Pcm::bytesPerFrame;
     const auto room = [&] { return mostFrames - pcm.size() / Pcm::bytesPerFrame; };
     auto drain = [&] {
         while (room() > 0 && avcodec_receive_frame(codec.get(), frame.get()) >= 0) {

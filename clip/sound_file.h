@@ -5,6 +5,8 @@
 // are bounded in time and in length, so a crafted file costs at most those
 // bounds.
 
+#include "clip/budget.h"
+
 #include <QByteArray>
 
 #include <atomic>
@@ -12,8 +14,6 @@
 
 namespace clip {
 
-// The longest sound kept: anything after it is cut off.
-inline constexpr qint64 longestSoundUs = 30'000'000;
 // How long opening and decoding may take in all.
 inline constexpr int soundDecodeLimitMs = 2000;
 

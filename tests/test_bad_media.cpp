@@ -224,6 +224,8 @@ enum class Crafted {
     SoundFiveOneThenMono,
     SoundStereoThenMono,
     LargestPictures,
+    ManyReferenceFrames,
+    OneHugeSoundChunk,
     HugePicture,
     PictureLargerThanItsHeader,
     PlaylistNamingAPipe,
@@ -869,6 +871,17 @@ QString TestBadMedia::makeCrafted(Crafted crafted, const QByteArray &folder)
         return ffmpeg({"-f", "lavfi", "-i", "color=gray:size=4096x4096:rate=5:duration=1.6,noise=alls=100:allf=t+u",
                        "-c:v", "mjpeg", "-q:v", "4"},
                       clip);
+    case Crafted::ManyReferenceFrames: // 4096 x 4096, 4:4:4 at 10 bits, 16 frames referred to: 100 MB a frame
+        return ffmpeg({"-f", "lavfi", "-i", "color=black:size=4096x4096:rate=25:duration=0.08", "-c:v", "libx264",
+                       "-preset", "ultrafast", "-pix_fmt", "yuv444p10le", "-x264-params", "ref=16"},
+                      clip);
+    case Crafted::OneHugeSoundChunk: // 2 s of pictures, and 40 minutes of 8 kHz sound in one 20 MB chunk
+        return ffmpeg({"-f", "lavfi", "-i", "testsrc=size=80x60:rate=10:duration=2", "-f", "lavfi", "-i",
+                       "anullsrc=sample_rate=8000:channel_layout=mono", "-af",
+                       "atrim=end_sample=20000000,"
+                       "asetnsamples=n=20000000",
+                       "-c:v", "mjpeg", "-c:a", "pcm_u8"},
+                      clip);
     case Crafted::HugePicture:
     case Crafted::PictureLargerThanItsHeader:
         return writeFile(clip, hugePictureAvi(crafted == Crafted::HugePicture)) ? QString() : clip;
@@ -1073,6 +1086,10 @@ void TestBadMedia::aCraftedClipPlaysInTimeOrFailsAtOnce_data()
     row("sound from 5.1 to mono (AC3)", Crafted::SoundFiveOneThenMono) << plays << plays << 6000 << 4000;
     row("sound from stereo to mono (MP2)", Crafted::SoundStereoThenMono) << plays << plays << 6000 << 4000;
     row("4096 x 4096 noise pictures", Crafted::LargestPictures) << plays << plays << 1600 << -1;
+    // Past the clip's memory budget: the picture fails at once; the sound
+    // alone is given up, and the picture plays.
+    row("16 reference frames of 4096 x 4096", Crafted::ManyReferenceFrames) << notDecodable << notDecodable << 0 << -1;
+    row("one 20 MB sound chunk", Crafted::OneHugeSoundChunk) << plays << plays << 2000 << -1;
     row("16000 x 16000 picture", Crafted::HugePicture) << notDecodable << notDecodable << 0 << -1;
     row("picture larger than its header", Crafted::PictureLargerThanItsHeader)
         << notDecodable << notDecodable << 0 << -1;

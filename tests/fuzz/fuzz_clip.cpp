@@ -87,7 +87,9 @@ void sounds(clip::SoundDecoder &decoder, clip::Demuxer &demuxer)
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
+    // As the module sets FFmpeg up for the process.
     av_log_set_level(AV_LOG_QUIET);
+    av_max_alloc(size_t(clip::budget::largestAllocation));
     return 0;
 }
 
@@ -118,14 +120,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         demuxer.dropStream(clip::Demuxer::Sound);
     }
     for (int round = 0; round < 8; ++round) {
-        demuxer.allowReads(64);
+        demuxer.allowReading(clip::budget::bytesPerStep, QDeadlineTimer(QDeadlineTimer::Forever));
         pictures(picture, demuxer);
         sounds(sound, demuxer);
     }
     if (demuxer.rewind()) {
         picture.restart();
         sound.restart();
-        demuxer.allowReads(64);
+        demuxer.allowReading(clip::budget::bytesPerStep, QDeadlineTimer(QDeadlineTimer::Forever));
         pictures(picture, demuxer);
         sounds(sound, demuxer);
     }
