@@ -16,8 +16,15 @@ seconds=${1:-3600}
 cd build-checked/tests/fuzz
 pids=""
 for target in fuzz_convert fuzz_zahlbox fuzz_clip; do
-  QT_QPA_PLATFORM=offscreen ./$target -max_total_time="$seconds" -timeout=10 \
-    -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$target.work/artifacts/" \
+  # The clip's reading runs within its memory budget, with the limits of its
+  # test (tests/fuzz/CMakeLists.txt).
+  limits="-rss_limit_mb=4096" asan=""
+  if [ $target = fuzz_clip ]; then
+    limits="-rss_limit_mb=512 -malloc_limit_mb=64" asan="quarantine_size_mb=64"
+  fi
+  # shellcheck disable=SC2086  # the limits are several arguments
+  QT_QPA_PLATFORM=offscreen ASAN_OPTIONS="$asan" ./$target -max_total_time="$seconds" -timeout=10 \
+    $limits -print_final_stats=1 -artifact_prefix="$target.work/artifacts/" \
     "$target.work/found" "../../../tests/fuzz/corpus/$target" >"$target.work/log" 2>&1 &
   pids="$pids $!"
 done
