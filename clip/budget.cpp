@@ -8,15 +8,14 @@ extern "C" {
 
 namespace clip::budget {
 
-
 qint64 pictureDecoderBytes(const AVCodecParameters &parameters)
 {
     if (parameters.width <= 0 || parameters.height <= 0)
         return -1;
     const qint64 pixels = qint64(parameters.width) * parameters.height;
     const auto format = AVPixelFormat(parameters.format);
-    const int announced = format == AV_PIX_FMT_NONE ? -1 : av_image_get_buffer_size(format, parameters.width,
-                                                                                     parameters.height, 1);
+    const int announced
+        = format == AV_PIX_FMT_NONE ? -1 : av_image_get_buffer_size(format, parameters.width, parameters.height, 1);
     const qint64 frame = announced > 0 ? announced : pixels * 3 / 2;
     const AVCodecDescriptor *codec = avcodec_descriptor_get(parameters.codec_id);
     const bool stills = codec && (codec->props & AV_CODEC_PROP_INTRA_ONLY);

@@ -226,6 +226,7 @@ enum class Crafted {
     LargestPictures,
     ManyReferenceFrames,
     OneHugeSoundChunk,
+    SevenOneFloatSound,
     HugePicture,
     PictureLargerThanItsHeader,
     PlaylistNamingAPipe,
@@ -882,6 +883,10 @@ QString TestBadMedia::makeCrafted(Crafted crafted, const QByteArray &folder)
                        "asetnsamples=n=20000000",
                        "-c:v", "mjpeg", "-c:a", "pcm_u8"},
                       clip);
+    case Crafted::SevenOneFloatSound: // 32-bit float in eight channels, each sample frame a packet
+        return ffmpeg({"-f", "lavfi", "-i", "testsrc=size=80x60:rate=10:duration=6", "-f", "lavfi", "-i",
+                       "sine=duration=6:sample_rate=48000", "-ac", "8", "-c:v", "mjpeg", "-c:a", "pcm_f32le"},
+                      clip);
     case Crafted::HugePicture:
     case Crafted::PictureLargerThanItsHeader:
         return writeFile(clip, hugePictureAvi(crafted == Crafted::HugePicture)) ? QString() : clip;
@@ -1090,6 +1095,7 @@ void TestBadMedia::aCraftedClipPlaysInTimeOrFailsAtOnce_data()
     // alone is given up, and the picture plays.
     row("16 reference frames of 4096 x 4096", Crafted::ManyReferenceFrames) << notDecodable << notDecodable << 0 << -1;
     row("one 20 MB sound chunk", Crafted::OneHugeSoundChunk) << plays << plays << 2000 << -1;
+    row("7.1 float sound", Crafted::SevenOneFloatSound) << plays << plays << 6000 << 4000;
     row("16000 x 16000 picture", Crafted::HugePicture) << notDecodable << notDecodable << 0 << -1;
     row("picture larger than its header", Crafted::PictureLargerThanItsHeader)
         << notDecodable << notDecodable << 0 << -1;
