@@ -22,10 +22,8 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <mutex>
 #include <optional>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
