@@ -137,6 +137,7 @@ const QStringList clips = {"1.avi", "3.avi", "4.avi", "5.avi"};
 enum class Trouble {
     HangsAtClip,
     HangsAtFirstSound,
+    ResumedMidClip,
     HangsBeforeGame,
     Restarted,
     SlowClip,
@@ -1396,6 +1397,7 @@ void TestBadMedia::soundTroubleCostsOnlySound_data()
     // Clip 1's sound is the game's first: the audio thread meets the hanging
     // server while it first asks for the devices.
     QTest::newRow("server hangs at the first sound") << int(Trouble::HangsAtFirstSound);
+    QTest::newRow("server hangs as clip 1 starts, answers mid-clip") << int(Trouble::ResumedMidClip);
     QTest::newRow("server hangs before the game") << int(Trouble::HangsBeforeGame);
     QTest::newRow("server restarted between clips") << int(Trouble::Restarted);
     QTest::newRow("clip sound at 10 Hz") << int(Trouble::SlowClip);
@@ -1413,7 +1415,8 @@ void TestBadMedia::soundTroubleCostsOnlySound()
     QFETCH(int, trouble);
     const auto t = Trouble(trouble);
     const bool needsServer = t == Trouble::HangsAtClip || t == Trouble::HangsAtFirstSound
-        || t == Trouble::HangsBeforeGame || t == Trouble::Restarted || t == Trouble::StopPauses;
+        || t == Trouble::ResumedMidClip || t == Trouble::HangsBeforeGame || t == Trouble::Restarted
+        || t == Trouble::StopPauses;
     if (needsServer && mode_ != Mode::SoundDevice)
         QSKIP("only with the private sound server");
     if (t == Trouble::HangsAtFirstSound && !firstSoundRun)
@@ -1494,7 +1497,7 @@ void TestBadMedia::soundTroubleCostsOnlySound()
         p.advance(10000);
     }
 
-    if (t == Trouble::HangsAtClip || t == Trouble::HangsAtFirstSound)
+    if (t == Trouble::HangsAtClip || t == Trouble::HangsAtFirstSound || t == Trouble::ResumedMidClip)
         server_->pause();
     p.passLevel(1);
     clock.restart();
@@ -1511,6 +1514,13 @@ void TestBadMedia::soundTroubleCostsOnlySound()
         for (int i = 0; i < 5; ++i)
             QVERIFY2(moves(*w.Form3, rect),
                      qPrintable(QStringLiteral("the picture stood still at %1 ms").arg(clock.elapsed())));
+    }
+    if (t == Trouble::ResumedMidClip) {
+        // The server answers again: the sound joins the picture, which goes
+        // on.
+        server_->resume();
+        QTRY_COMPARE_WITH_TIMEOUT(server_->playing(), 1, 3000);
+        QVERIFY(moves(*w.Form3, rect));
     }
     if (t == Trouble::StopPauses || t == Trouble::Restarted)
         QTRY_COMPARE_WITH_TIMEOUT(server_->playing(), 1, kFrameWaitMs);
@@ -1553,6 +1563,7 @@ void TestBadMedia::aShortSoundIsHeardWhole_data()
 {
     QTest::addColumn<int>("ms");
     QTest::newRow("50 ms") << 50;
+    QTest::newRow("200 ms") << 200;
     QTest::newRow("600 ms") << 600;
 }
 
