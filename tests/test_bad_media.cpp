@@ -880,9 +880,7 @@ QString TestBadMedia::makeCrafted(Crafted crafted, const QByteArray &folder)
     case Crafted::OneHugeSoundChunk: // 2 s of pictures, and 40 minutes of 8 kHz sound in one 20 MB chunk
         return ffmpeg({"-f", "lavfi", "-i", "testsrc=size=80x60:rate=10:duration=2", "-f", "lavfi", "-i",
                        "anullsrc=sample_rate=8000:channel_layout=mono", "-af",
-                       "atrim=end_sample=20000000,"
-                       "asetnsamples=n=20000000",
-                       "-c:v", "mjpeg", "-c:a", "pcm_u8"},
+                       "atrim=end_sample=20000000,asetnsamples=n=20000000", "-c:v", "mjpeg", "-c:a", "pcm_u8"},
                       clip);
     case Crafted::SevenOneFloatSound: // 32-bit float in eight channels, each sample frame a packet
         return ffmpeg({"-f", "lavfi", "-i", "testsrc=size=80x60:rate=10:duration=6", "-f", "lavfi", "-i",
