@@ -1,6 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "clip/demuxer.h"
 
+#include "clip/sound_limits.h"
+
+#include <QtEndian>
+
+#include <utility>
 #include <vector>
 
 namespace clip {
@@ -17,6 +22,41 @@ OpenResult resultOf(int error)
     if (error == AVERROR_EXIT)
         return OpenResult::NoAnswer;
     return OpenResult::NotDecodable;
+}
+
+quint32 le32At(const QByteArray &bytes, qsizetype at)
+{
+    return at + 4 <= bytes.size() ? qFromLittleEndian<quint32>(bytes.constData() + at) : 0;
+}
+
+// The AVI's sound streams whose header claims no sample rate, FFmpeg's AVI
+// reader refuses the whole file for: each as its stream's number and the
+// place of the rate in the file. Only the header list is looked at.
+std::vector<std::pair<int, qint64>> soundsWithoutRate(const Input &input)
+{
+    std::vector<std::pair<int, qint64>> found;
+    const QByteArray head = input.readAt(0, 64 * 1024);
+    if (!head.startsWith("RIFF") || head.mid(8, 4) != "AVI " || head.mid(12, 4) != "LIST" || head.mid(20, 4) != "hdrl")
+        return found;
+    const qsizetype end = qMin<qsizetype>(head.size(), 20 + qsizetype(le32At(head, 16)));
+    int stream = 0;
+    for (qsizetype at = 24; at + 8 <= end;) {
+        const qsizetype size = qsizetype(le32At(head, at + 4));
+        if (head.mid(at, 4) == "LIST" && head.mid(at + 8, 4) == "strl") {
+            bool sound = false;
+            for (qsizetype in = at + 12; in + 8 <= qMin(end, at + 8 + size);) {
+                const qsizetype part = qsizetype(le32At(head, in + 4));
+                if (head.mid(in, 4) == "strh")
+                    sound = head.mid(in + 8, 4) == "auds";
+                if (head.mid(in, 4) == "strf" && sound && part >= 8 && le32At(head, in + 12) == 0)
+                    found.emplace_back(stream, in + 12);
+                in += 8 + part + (part & 1);
+            }
+            ++stream;
+        }
+        at += 8 + size + (size & 1);
+    }
+    return found;
 }
 
 } // namespace
@@ -58,7 +98,25 @@ OpenResult Demuxer::open(const QByteArray &fileName, QDeadlineTimer deadline)
     close();
     if (const OpenResult opened = input_.open(fileName); opened != OpenResult::Opened)
         return opened;
-    return openFormat(input_.io(), deadline);
+    const OpenResult opened = openFormat(input_.io(), deadline);
+    if (opened != OpenResult::NotDecodable)
+        return opened;
+    // A sound that claims no sample rate costs the clip its sound, not its
+    // picture: FFmpeg reads it as if at the lowest rate, and it is given up.
+    const std::vector<std::pair<int, qint64>> rateless = soundsWithoutRate(input_);
+    if (rateless.empty())
+        return opened;
+    QByteArray lowest(4, '\0');
+    qToLittleEndian<quint32>(quint32(lowestSoundRate), lowest.data());
+    format_.reset(); // before its reader goes
+    for (const auto &[stream, at] : rateless)
+        if (!input_.restart(at, lowest))
+            return opened;
+    const OpenResult again = openFormat(input_.io(), deadline);
+    for (const auto &[stream, at] : rateless)
+        if (again == OpenResult::Opened && streams_[Sound] == stream)
+            dropStream(Sound);
+    return again;
 }
 
 OpenResult Demuxer::open(AVIOContext *io, QDeadlineTimer deadline)

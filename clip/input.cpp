@@ -2,6 +2,7 @@
 #include "clip/input.h"
 
 #include <cerrno>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -47,31 +48,62 @@ OpenResult Input::open(const QByteArray &fileName)
         return OpenResult::NotReadable;
     }
     fd_ = fd;
-    auto *buffer = static_cast<unsigned char *>(av_malloc(bufferSize));
-    io_.reset(buffer ? avio_alloc_context(buffer, bufferSize, 0, this, &Input::read, nullptr, &Input::seek) : nullptr);
-    if (!io_) {
-        av_free(buffer);
+    if (!makeReader()) {
         close();
         return OpenResult::NotDecodable;
     }
     return OpenResult::Opened;
 }
 
+bool Input::makeReader()
+{
+    io_.reset();
+    position_ = 0;
+    auto *buffer = static_cast<unsigned char *>(av_malloc(bufferSize));
+    io_.reset(buffer ? avio_alloc_context(buffer, bufferSize, 0, this, &Input::read, nullptr, &Input::seek) : nullptr);
+    if (!io_)
+        av_free(buffer);
+    return bool(io_) && ::lseek(fd_, 0, SEEK_SET) == 0;
+}
+
 void Input::close()
 {
     io_.reset();
+    overlays_.clear();
     if (fd_ >= 0)
         ::close(fd_);
     fd_ = -1;
 }
 
+QByteArray Input::readAt(qint64 offset, qint64 size) const
+{
+    QByteArray bytes(qsizetype(qMax<qint64>(0, size)), '\0');
+    const ssize_t got = fd_ < 0 ? -1 : ::pread(fd_, bytes.data(), size_t(bytes.size()), off_t(offset));
+    bytes.truncate(got > 0 ? qsizetype(got) : 0);
+    return bytes;
+}
+
+bool Input::restart(qint64 offset, const QByteArray &bytes)
+{
+    overlays_.emplace_back(offset, bytes);
+    return fd_ >= 0 && makeReader();
+}
+
 int Input::read(void *input, uint8_t *buffer, int size)
 {
-    const int fd = static_cast<Input *>(input)->fd_;
+    auto *self = static_cast<Input *>(input);
     for (;;) {
-        const ssize_t got = ::read(fd, buffer, size_t(size));
-        if (got > 0)
+        const ssize_t got = ::read(self->fd_, buffer, size_t(size));
+        if (got > 0) {
+            const qint64 from = self->position_, to = from + got;
+            for (const auto &[at, bytes] : self->overlays_) {
+                const qint64 begin = qMax(from, at), end = qMin(to, at + bytes.size());
+                if (begin < end)
+                    std::memcpy(buffer + (begin - from), bytes.constData() + (begin - at), size_t(end - begin));
+            }
+            self->position_ = to;
             return int(got);
+        }
         if (got == 0)
             return AVERROR_EOF;
         if (errno != EINTR)
@@ -81,7 +113,8 @@ int Input::read(void *input, uint8_t *buffer, int size)
 
 int64_t Input::seek(void *input, int64_t offset, int whence)
 {
-    const int fd = static_cast<Input *>(input)->fd_;
+    auto *self = static_cast<Input *>(input);
+    const int fd = self->fd_;
     if (whence & AVSEEK_SIZE) {
         // The size as it is now: a file that grows or shrinks while it plays
         // is read as far as it goes.
@@ -89,7 +122,10 @@ int64_t Input::seek(void *input, int64_t offset, int whence)
         return ::fstat(fd, &info) == 0 ? int64_t(info.st_size) : AVERROR(errno);
     }
     const off_t to = ::lseek(fd, off_t(offset), whence & ~AVSEEK_FORCE);
-    return to < 0 ? AVERROR(errno) : int64_t(to);
+    if (to < 0)
+        return AVERROR(errno);
+    self->position_ = to;
+    return int64_t(to);
 }
 
 } // namespace clip

@@ -14,6 +14,9 @@
 
 #include <QByteArray>
 
+#include <utility>
+#include <vector>
+
 namespace clip {
 
 using tk::clip::OpenResult;
@@ -34,12 +37,22 @@ public:
     // input's: give it to a format context with AVFMT_FLAG_CUSTOM_IO.
     AVIOContext *io() const { return io_.get(); }
 
+    // Up to size bytes at offset, read aside from FFmpeg's reader.
+    QByteArray readAt(qint64 offset, qint64 size) const;
+    // A new reader from the file's start, for another format context; the
+    // file reads as if bytes stood at offset.
+    bool restart(qint64 offset, const QByteArray &bytes);
+
 private:
     static int read(void *input, uint8_t *buffer, int size);
     static int64_t seek(void *input, int64_t offset, int whence);
 
+    bool makeReader();
+
     int fd_ = -1;
     IO io_;
+    qint64 position_ = 0; // where the reader's next read begins
+    std::vector<std::pair<qint64, QByteArray>> overlays_;
 };
 
 } // namespace clip
