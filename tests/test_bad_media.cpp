@@ -227,6 +227,7 @@ enum class Crafted {
     LargestPictures,
     ManyReferenceFrames,
     OneHugeSoundChunk,
+    SoundWithoutRate,
     SevenOneFloatSound,
     HugePicture,
     PictureLargerThanItsHeader,
@@ -629,9 +630,11 @@ public:
                             "module-native-protocol-unix auth-anonymous=1 socket=" + socket},
                            log(), env))
             return QStringLiteral("pulseaudio did not start");
-        // The socket comes after the null output: once it is there, so is the device.
+        // The socket comes after the null output: once it answers, so does the
+        // device. The file is there a moment before the server listens on it,
+        // and Qt's sound backend, refused once, does not try again.
         const QDeadlineTimer deadline(10000);
-        while (!QFileInfo::exists(socket)) {
+        while (!QFileInfo::exists(socket) || !outputOf(pactl(), {"-s", "unix:" + socket, "info"})) {
             if (deadline.hasExpired() || !server_.running())
                 return QStringLiteral("pulseaudio gave no socket: ") + QString::fromLocal8Bit(readFile(log()));
             QThread::msleep(20);
@@ -882,6 +885,19 @@ QString TestBadMedia::makeCrafted(Crafted crafted, const QByteArray &folder)
                        "anullsrc=sample_rate=8000:channel_layout=mono", "-af",
                        "atrim=end_sample=20000000,asetnsamples=n=20000000", "-c:v", "mjpeg", "-c:a", "pcm_u8"},
                       clip);
+    case Crafted::SoundWithoutRate: { // the sound's header claims 0 samples a second
+        if (QString why = ffmpeg({"-f", "lavfi", "-i", "testsrc=size=80x60:rate=10:duration=2", "-f", "lavfi", "-i",
+                                  "sine=duration=2:sample_rate=22050", "-c:v", "mjpeg", "-c:a", "pcm_s16le"},
+                                 clip);
+            !why.isEmpty())
+            return why;
+        QByteArray avi = readFile(clip);
+        const qsizetype format = avi.indexOf("strf", avi.indexOf("auds"));
+        if (format < 0)
+            return QStringLiteral("no sound header");
+        putLe32(avi, format + 12, 0);
+        return writeFile(clip, avi) ? QString() : clip;
+    }
     case Crafted::SevenOneFloatSound: // 32-bit float in eight channels, each sample frame a packet
         return ffmpeg({"-f", "lavfi", "-i", "testsrc=size=80x60:rate=10:duration=6", "-f", "lavfi", "-i",
                        "sine=duration=6:sample_rate=48000", "-ac", "8", "-c:v", "mjpeg", "-c:a", "pcm_f32le"},
@@ -1094,6 +1110,7 @@ void TestBadMedia::aCraftedClipPlaysInTimeOrFailsAtOnce_data()
     // alone is given up, and the picture plays.
     row("16 reference frames of 4096 x 4096", Crafted::ManyReferenceFrames) << notDecodable << notDecodable << 0 << -1;
     row("one 20 MB sound chunk", Crafted::OneHugeSoundChunk) << plays << plays << 2000 << -1;
+    row("sound claiming 0 Hz", Crafted::SoundWithoutRate) << plays << plays << 2000 << -1;
     row("7.1 float sound", Crafted::SevenOneFloatSound) << plays << plays << 6000 << 4000;
     row("16000 x 16000 picture", Crafted::HugePicture) << notDecodable << notDecodable << 0 << -1;
     row("picture larger than its header", Crafted::PictureLargerThanItsHeader)
