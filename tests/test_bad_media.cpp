@@ -606,8 +606,9 @@ bool soundServerHasOutput()
 
 // A private sound server with one null output, for a run with a sound device
 // on any machine. It lives in a temporary folder, talks to no other server or
-// bus, and ends itself 20 s after its last client has gone, should the test
-// not end it.
+// bus, and ends itself ten minutes after its last client has gone, should the
+// test not end it: long enough to outlast the making of the crafted clips on
+// a loaded machine, before the first sound connects.
 class SoundServer {
 public:
     static QString program() { return QStandardPaths::findExecutable(QStringLiteral("pulseaudio")); }
@@ -625,14 +626,13 @@ public:
         env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + dir_.filePath("no-bus"));
         env.remove(QStringLiteral("PULSE_SERVER"));
         if (!server_.start(program(),
-                           {"-n", "--daemonize=no", "--use-pid-file=no", "--disable-shm=yes", "--exit-idle-time=20",
+                           {"-n", "--daemonize=no", "--use-pid-file=no", "--disable-shm=yes", "--exit-idle-time=600",
                             "--log-target=stderr", "-L", "module-null-sink", "-L",
                             "module-native-protocol-unix auth-anonymous=1 socket=" + socket},
                            log(), env))
             return QStringLiteral("pulseaudio did not start");
         // The socket comes after the null output: once it answers, so does the
-        // device. The file is there a moment before the server listens on it,
-        // and Qt's sound backend, refused once, does not try again.
+        // device. Qt's sound backend, refused once, does not try again.
         const QDeadlineTimer deadline(10000);
         while (!QFileInfo::exists(socket) || !outputOf(pactl(), {"-s", "unix:" + socket, "info"})) {
             if (deadline.hasExpired() || !server_.running())
