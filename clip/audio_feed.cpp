@@ -133,10 +133,9 @@ void Feed::fail()
     end();
     const std::lock_guard lock(shared_->mutex);
     shared_->state = OutputState::Failed;
-    // Posted under the mutex: an owner that closes first is never told, and
-    // an event posted before it closed goes with its object.
-    if (!shared_->closed && shared_->owner && shared_->onFailed)
-        QMetaObject::invokeMethod(shared_->owner, shared_->onFailed, Qt::QueuedConnection);
+    // Under the mutex: an owner that closes first is never told.
+    if (!shared_->closed && shared_->owner)
+        shared_->owner->tell();
 }
 
 void Feed::publish()

@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include "clip/av_handle.h"
+#include "clip/told.h"
 
 #include <functional>
 #include <memory>
@@ -53,7 +54,7 @@ struct OutputShared {
     bool closed = false; // the owner has gone
     // Told on the owner's thread, through its object, when the sound has no
     // device or lost it for good; never after the owner has closed.
-    QObject *owner = nullptr;
+    Told *owner = nullptr;
     std::function<void()> onFailed;
     // The clock: queue bytes before the sink's first (and those skipped since),
     // the sink's processed time, its buffer, and when that time last moved.

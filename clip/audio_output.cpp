@@ -98,6 +98,18 @@ void AudioOutput::setLooping(bool looping)
     shared_->looping = looping;
 }
 
+void AudioOutput::failedNow()
+{
+    std::function<void()> onFailed;
+    {
+        const std::lock_guard lock(shared_->mutex);
+        if (shared_->state == State::Failed)
+            onFailed = shared_->onFailed;
+    }
+    if (onFailed)
+        onFailed();
+}
+
 void AudioOutput::setOnFailed(std::function<void()> onFailed)
 {
     assertThread();

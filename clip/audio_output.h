@@ -77,7 +77,10 @@ private:
     AudioThread &audio_;
     std::shared_ptr<OutputShared> shared_;
     QThread *owner_;
-    QObject told_; // where the audio thread's news for the owner arrive
+    // The audio thread's news for the owner: the device is lost.
+    void failedNow();
+
+    Told told_{[this] { failedNow(); }};
     bool started_ = false;
 };
 

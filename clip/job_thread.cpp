@@ -60,7 +60,12 @@ bool JobThread::finish(int waitMs)
 {
     if (isRunning())
         post([this] { exit(); });
-    return wait(waitMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(waitMs));
+    if (!wait(waitMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(waitMs)))
+        return false;
+    // The thread took its last job under the mutex; taking it here, after the
+    // join, shows the race checker what Qt's join does not.
+    const std::lock_guard lock(mutex_);
+    return true;
 }
 
 } // namespace clip

@@ -14,6 +14,7 @@
 #include "clip/audio_output.h"
 #include "clip/job_thread.h"
 #include "clip/sound_file.h"
+#include "clip/told.h"
 
 #include <QObject>
 #include <QThread>
@@ -32,8 +33,9 @@ namespace {
 struct Decode {
     std::atomic<bool> abandoned{false};
     std::mutex mutex;
-    QObject *told = nullptr; // under mutex: where the end is posted; null once abandoned
-    std::function<void(const Decode *, std::optional<QByteArray>)> done;
+    Told *told = nullptr;          // under mutex: told of the end; null once abandoned
+    bool done = false;             // under mutex
+    std::optional<QByteArray> pcm; // under mutex
 };
 
 class SoundPlayer final : public tk::clip::SoundPlayer {
@@ -47,25 +49,15 @@ public:
         stop();
         auto decode = std::make_shared<Decode>();
         decode->told = &told_;
-        decode->done = [this, onLoaded = std::move(onLoaded)](const Decode *which, std::optional<QByteArray> pcm) {
-            if (decode_.get() != which)
-                return; // posted just before it was abandoned
-            decode_.reset();
-            pcm_ = std::move(pcm).value_or(QByteArray());
-            if (onLoaded)
-                onLoaded(lengthMs());
-        };
+        onLoaded_ = std::move(onLoaded);
         decoding_.post([decode, path] {
             std::optional<QByteArray> pcm = decodeSoundFile(path, &decode->abandoned);
             const std::lock_guard lock(decode->mutex);
-            // Posted under the mutex: an abandoned decode is never told, and
-            // a call posted before goes with its object or finds it still
-            // waiting for this decode.
+            decode->pcm = std::move(pcm);
+            decode->done = true;
+            // Under the mutex: an abandoned decode is never told.
             if (decode->told)
-                QMetaObject::invokeMethod(
-                    decode->told,
-                    [decode, pcm = std::move(pcm)]() mutable { decode->done(decode.get(), std::move(pcm)); },
-                    Qt::QueuedConnection);
+                decode->told->tell();
         });
         decode_ = std::move(decode);
     }
@@ -104,12 +96,28 @@ public:
 
 private:
     qint64 lengthMs() const { return pcm_.isEmpty() ? -1 : Pcm::us(pcm_.size()) / 1000; }
+    // The decode that runs may have ended: its sound is taken and told.
+    void collect()
+    {
+        if (!decode_)
+            return;
+        {
+            const std::lock_guard lock(decode_->mutex);
+            if (!decode_->done)
+                return; // told by an earlier decode, abandoned since
+            pcm_ = std::move(decode_->pcm).value_or(QByteArray());
+        }
+        decode_.reset();
+        if (onLoaded_)
+            onLoaded_(lengthMs());
+    }
 
     QThread *const owner_ = QThread::currentThread();
     AudioThread &audio_;
     JobThread &decoding_;
-    QObject told_;                   // where the decoding thread's news arrive
-    std::shared_ptr<Decode> decode_; // the decode that runs, not yet told
+    Told told_{[this] { collect(); }}; // where the decoding thread's news arrive
+    std::shared_ptr<Decode> decode_;   // the decode that runs, not yet collected
+    OnLoaded onLoaded_;
     QByteArray pcm_;
     std::function<void()> onFailed_;
     std::unique_ptr<AudioOutput> output_;
