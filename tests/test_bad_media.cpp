@@ -70,11 +70,19 @@ namespace {
 #if __has_feature(address_sanitizer)
 #define VELK_ADDRESS_SANITIZER
 #endif
+#if __has_feature(thread_sanitizer)
+#define VELK_THREAD_SANITIZER
+#endif
 #endif
 #if defined(__SANITIZE_ADDRESS__) || defined(VELK_ADDRESS_SANITIZER)
 constexpr bool addressSanitizer = true;
 #else
 constexpr bool addressSanitizer = false;
+#endif
+#if defined(__SANITIZE_THREAD__) || defined(VELK_THREAD_SANITIZER)
+constexpr bool threadSanitizer = true;
+#else
+constexpr bool threadSanitizer = false;
 #endif
 
 enum class Mode { AsItIs, NoSoundDevice, NoClipModule, SoundDevice };
@@ -1131,6 +1139,10 @@ void TestBadMedia::aCraftedClipPlaysInTimeOrFailsAtOnce()
     QFETCH(QString, failureUnheard);
     QFETCH(int, lengthMs);
     QFETCH(int, liveAfterMs);
+    // 48,000 packets a second are more than a sanitized build reads in real
+    // time: there the clip only has to play and stop in time.
+    if ((addressSanitizer || threadSanitizer) && Crafted(crafted) == Crafted::SevenOneFloatSound)
+        lengthMs = liveAfterMs = -1;
     if (mode_ == Mode::NoClipModule)
         failure = failureUnheard = Crafted(crafted) == Crafted::NotReadable ? failure : tk::mediatext::notDecodable;
     if (!soundDevice_)

@@ -33,6 +33,19 @@
 
 namespace {
 
+// Under a sanitizer, memory figures are the sanitizer's allocator's.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool sanitized = true;
+#elif defined(__clang__) && defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+#else
+constexpr bool sanitized = false;
+#endif
+
 const char kOtherProgram[] = "--other-program";
 // The other program's window: magenta, over the middle of the screen.
 const QColor kOtherColour(255, 0, 255);
@@ -150,13 +163,8 @@ private slots:
         // box, painted and closed, must leave nothing behind (an icon made
         // anew for every box is cached under a key of its own). On the
         // window system's platform, whose style gives buttons icons.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-        QSKIP("the sanitizers' allocator keeps its own books");
-#elif defined(__clang__) && defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-        QSKIP("the sanitizers' allocator keeps its own books");
-#endif
-#endif
+        if (sanitized)
+            QSKIP("the sanitizers' allocator keeps its own books");
         QFETCH(bool, error);
         tk::QtDialogs dialogs;
         const auto boxes = [&](int count) {
@@ -190,6 +198,8 @@ private slots:
         // after box, painted on the screen over the level; each leaves
         // nothing behind. Anonymous memory is what the machine pays, heap
         // and all.
+        if (sanitized)
+            QSKIP("the sanitizers' allocator keeps its own books");
         RealBoxes kit;
         Game game(kit.services);
         game.start();
