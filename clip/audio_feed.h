@@ -18,7 +18,6 @@
 #include "clip/av_handle.h"
 #include "clip/told.h"
 
-#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -55,7 +54,6 @@ struct OutputShared {
     // Told on the owner's thread, through its object, when the sound has no
     // device or lost it for good; never after the owner has closed.
     Told *owner = nullptr;
-    std::function<void()> onFailed;
     // The clock: queue bytes before the sink's first (and those skipped since),
     // the sink's processed time, its buffer, and when that time last moved.
     bool sinkStarted = false;

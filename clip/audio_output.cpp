@@ -100,21 +100,14 @@ void AudioOutput::setLooping(bool looping)
 
 void AudioOutput::failedNow()
 {
-    std::function<void()> onFailed;
-    {
-        const std::lock_guard lock(shared_->mutex);
-        if (shared_->state == State::Failed)
-            onFailed = shared_->onFailed;
-    }
-    if (onFailed)
-        onFailed();
+    if (state() == State::Failed && onFailed_)
+        onFailed_();
 }
 
 void AudioOutput::setOnFailed(std::function<void()> onFailed)
 {
     assertThread();
-    const std::lock_guard lock(shared_->mutex);
-    shared_->onFailed = std::move(onFailed);
+    onFailed_ = std::move(onFailed);
 }
 
 void AudioOutput::start()

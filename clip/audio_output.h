@@ -80,6 +80,7 @@ private:
     // The audio thread's news for the owner: the device is lost.
     void failedNow();
 
+    std::function<void()> onFailed_;
     Told told_{[this] { failedNow(); }};
     bool started_ = false;
 };

@@ -8,6 +8,10 @@ extern "C" {
 
 namespace clip::budget {
 
+namespace {
+
+// The most a picture decoder for the stream may hold, in bytes; -1 without a
+// size.
 qint64 pictureDecoderBytes(const AVCodecParameters &parameters)
 {
     if (parameters.width <= 0 || parameters.height <= 0)
@@ -21,6 +25,8 @@ qint64 pictureDecoderBytes(const AVCodecParameters &parameters)
     const bool stills = codec && (codec->props & AV_CODEC_PROP_INTRA_ONLY);
     return frame * (1 + (stills ? 0 : referenceFrames));
 }
+
+} // namespace
 
 bool pictureFits(const AVCodecParameters &parameters)
 {

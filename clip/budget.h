@@ -70,11 +70,10 @@ inline constexpr int msPerStep = 20;
 // The ghost's sound, decoded whole: anything after this is cut off.
 inline constexpr qint64 longestSoundUs = 30'000'000;
 
-// The most a picture decoder for the stream may hold, in bytes: its frames
-// at the stream's size and pixel format (before the format is known, the
-// least any format takes: 4:2:0 at 8 bits); -1 without a size.
-qint64 pictureDecoderBytes(const AVCodecParameters &parameters);
-// A picture stream of that size and format can be decoded within the budget.
+// A picture stream of that size and format can be decoded within the budget:
+// no larger than the largest picture, and its decoder's frames (at the
+// stream's pixel format, or before it is known the least any format takes,
+// 4:2:0 at 8 bits) within pictureFramesBytes.
 bool pictureFits(const AVCodecParameters &parameters);
 
 } // namespace clip::budget

@@ -108,10 +108,13 @@ OpenResult Demuxer::open(const QByteArray &fileName, QDeadlineTimer deadline)
         return opened;
     QByteArray lowest(4, '\0');
     qToLittleEndian<quint32>(quint32(lowestSoundRate), lowest.data());
-    format_.reset(); // before its reader goes
+    std::vector<Input::Overlay> overlays;
+    overlays.reserve(rateless.size());
     for (const auto &[stream, at] : rateless)
-        if (!input_.restart(at, lowest))
-            return opened;
+        overlays.emplace_back(at, lowest);
+    format_.reset(); // before its reader goes
+    if (!input_.restart(std::move(overlays)))
+        return opened;
     const OpenResult again = openFormat(input_.io(), deadline);
     for (const auto &[stream, at] : rateless)
         if (again == OpenResult::Opened && streams_[Sound] == stream)

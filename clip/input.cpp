@@ -83,9 +83,9 @@ QByteArray Input::readAt(qint64 offset, qint64 size) const
     return bytes;
 }
 
-bool Input::restart(qint64 offset, const QByteArray &bytes)
+bool Input::restart(std::vector<Overlay> overlays)
 {
-    overlays_.emplace_back(offset, bytes);
+    overlays_ = std::move(overlays);
     return fd_ >= 0 && makeReader();
 }
 

@@ -39,9 +39,11 @@ public:
 
     // Up to size bytes at offset, read aside from FFmpeg's reader.
     QByteArray readAt(qint64 offset, qint64 size) const;
-    // A new reader from the file's start, for another format context; the
-    // file reads as if bytes stood at offset.
-    bool restart(qint64 offset, const QByteArray &bytes);
+    // Bytes the file reads as if they stood at their offset.
+    using Overlay = std::pair<qint64, QByteArray>;
+    // A new reader from the file's start, for another format context, that
+    // reads the file with those bytes in place.
+    bool restart(std::vector<Overlay> overlays);
 
 private:
     static int read(void *input, uint8_t *buffer, int size);
@@ -52,7 +54,7 @@ private:
     int fd_ = -1;
     IO io_;
     qint64 position_ = 0; // where the reader's next read begins
-    std::vector<std::pair<qint64, QByteArray>> overlays_;
+    std::vector<Overlay> overlays_;
 };
 
 } // namespace clip
