@@ -14,9 +14,10 @@
 set -eu
 cd "$(dirname "$0")"
 # The sound tests start a private sound server of their own and make their
-# crafted clips with ffmpeg; the sources' layout is checked with
-# clang-format.
-./tools/install-packages.sh pulseaudio ffmpeg clang-format-14 clang-14 libclang-rt-14-dev clang-tidy-14
+# crafted clips with ffmpeg; a desktop test runs the game among other
+# programs under openbox (xprop tells when it is up); the sources' layout is
+# checked with clang-format.
+./tools/install-packages.sh pulseaudio ffmpeg clang-format-14 clang-14 libclang-rt-14-dev clang-tidy-14 openbox x11-utils
 ./tools/check-format.sh
 ./tools/setup.sh
 

@@ -18,8 +18,10 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QMessageBox>
 #include <QPixmapCache>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -129,6 +131,15 @@ QImage onScreen(QWidget *window)
     return QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), window->width(), window->height()).toImage();
 }
 
+// The game's message box, shown or not yet.
+QMessageBox *findBox()
+{
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *box = qobject_cast<QMessageBox *>(top))
+            return box;
+    return nullptr;
+}
+
 // Dispatcher, timers and the rest as the fixture has them, with the real
 // boxes, whose style draws icons on the window system's platform.
 struct RealBoxes {
@@ -167,6 +178,11 @@ private slots:
             QSKIP("the sanitizers' allocator keeps its own books");
         QFETCH(bool, error);
         tk::QtDialogs dialogs;
+        // The child is in the game: the boxes come on the screen at once.
+        QWidget game;
+        game.show();
+        game.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&game, 10000));
         const auto boxes = [&](int count) {
             for (int i = 0; i < count; ++i) {
                 // Painted, as on the screen, then closed.
@@ -205,6 +221,9 @@ private slots:
         game.start();
         TForm2 *level = Moves::startLevel1(game.forms(), 1);
         QVERIFY(QTest::qWaitForWindowExposed(level));
+        // The child is in the game: the boxes come on the screen at once.
+        level->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(level, 10000));
         int boxes = 0;
         const auto wrongAnswers = [&](int count) {
             for (int i = 0; i < count; ++i) {
@@ -367,6 +386,69 @@ private slots:
         QVERIFY(w.Form2->Go.enabled());
         QVERIFY(!clip->isActiveWindow());
         QVERIFY(kit.dialogs.newErrors().isEmpty());
+        endOtherProgram(other);
+    }
+
+    // A box that opens while another program is active ("Verloren" when the
+    // water is full, the rival's win) leaves that program in front and its
+    // keyboard where it is, while the game's windows take no input. Once the
+    // user is back in the game, the box is in front and has the keyboard.
+    // The stacking and the focus are the window manager's, so this runs
+    // under one.
+    void aBoxFromATimerStaysUnderAnotherProgram()
+    {
+        if (qEnvironmentVariableIsEmpty("VELK_TEST_WINDOW_MANAGER"))
+            QSKIP("needs a window manager: with_xvfb.sh --window-manager");
+        tk::QtDialogs dialogs;
+        // In a corner, away from the other program.
+        QWidget game;
+        game.setGeometry(10, 10, 200, 100);
+        QPushButton button(QStringLiteral("Passwort"), &game);
+        int clicks = 0;
+        connect(&button, &QPushButton::clicked, [&clicks] { ++clicks; });
+        game.show();
+        game.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&game, 10000));
+        QProcess other;
+        QVERIFY(startOtherProgram(other));
+        QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() == nullptr, 10000);
+
+        // A box comes centred on the screen, where the other program is.
+        const QPoint middle = QGuiApplication::primaryScreen()->geometry().center();
+        bool opened = false;
+        bool underneath = false;
+        bool leftTheKeyboard = false;
+        bool inFront = false;
+        bool tookTheKeyboard = false;
+        QTimer::singleShot(0, &game, [&] {
+            QMessageBox *box = findBox();
+            // Whatever fails here, the box closes and the test goes on.
+            const auto close = qScopeGuard([box] {
+                if (box)
+                    box->accept();
+            });
+            opened = box != nullptr;
+            // What the window manager would do with a new window takes a moment.
+            QTest::qWait(1000);
+            underneath = onScreen(middle) == kOtherColour;
+            leftTheKeyboard = QApplication::activeWindow() == nullptr;
+            QTest::mouseClick(&button, Qt::LeftButton);
+            // The user leaves the other program, and the game has the keyboard again.
+            endOtherProgram(other);
+            QTRY_VERIFY_WITH_TIMEOUT(box && box->isVisible() && QApplication::activeWindow() == box, 10000);
+            tookTheKeyboard = true;
+            QTRY_VERIFY_WITH_TIMEOUT(onScreen(middle) != kOtherColour, 10000);
+            // The screen shows the box as the box draws itself.
+            QTest::qWait(200);
+            inFront = onScreen(middle) == box->grab().toImage().pixelColor(box->mapFromGlobal(middle));
+        });
+        dialogs.message(QStringLiteral("Verloren"));
+        QVERIFY(opened);
+        QVERIFY2(underneath, "the box came over the other program");
+        QVERIFY2(leftTheKeyboard, "the box took the keyboard from the other program");
+        QCOMPARE(clicks, 0);
+        QVERIFY2(tookTheKeyboard, "back in the game, the box has not the keyboard");
+        QVERIFY2(inFront, "back in the game, the box is not in front");
         endOtherProgram(other);
     }
 };

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QEventLoop>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -62,12 +63,83 @@ protected:
     }
 };
 
+// Whether the game has the keyboard, as the window system says.
+bool gameActive()
+{
+    return QGuiApplication::applicationState() == Qt::ApplicationActive;
+}
+
+// A box can open while the user is in another program: "Verloren" when the
+// water is full, the rival's win. It must neither come over that program nor
+// take its keyboard, yet the window system gives a modal window the keyboard
+// as it maps it, whatever the window asks. So until the user is back in the
+// game the box is not shown: the game's windows ask to be looked at and take
+// no input, as under a box. Once the game is active, the box comes, in front
+// and with the keyboard, and holds the game's windows itself.
+class WaitForTheGame : public QObject {
+public:
+    explicit WaitForTheGame(QDialog &box) : box_(box)
+    {
+        qApp->installEventFilter(this);
+        connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive)
+                come();
+        });
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (top->isVisible())
+                QApplication::alert(top);
+    }
+    ~WaitForTheGame() override { qApp->removeEventFilter(this); }
+    WaitForTheGame(const WaitForTheGame &) = delete;
+    WaitForTheGame &operator=(const WaitForTheGame &) = delete;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+            return true;
+        case QEvent::Close:
+            // The window manager's close box, as a box would refuse it.
+            return event->spontaneous();
+        default:
+            return false;
+        }
+    }
+
+private:
+    void come()
+    {
+        qApp->removeEventFilter(this);
+        box_.show();
+    }
+
+    QDialog &box_;
+};
+
 int runModal(QDialog &box)
 {
     const BoxScope scope;
     box.setWindowModality(Qt::ApplicationModal);
     new StayOnScreen(&box);
-    return box.exec();
+    if (gameActive())
+        return box.exec();
+    const WaitForTheGame wait(box);
+    QEventLoop loop;
+    QObject::connect(&box, &QDialog::finished, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::DialogExec);
+    return box.result();
 }
 
 // A message box with the game's caption and one "OK".
@@ -158,7 +230,7 @@ QString QtDialogs::input(const QString &caption, const QString &prompt, const QS
 
 bool QtDesktop::programActive() const
 {
-    return QGuiApplication::applicationState() == Qt::ApplicationActive;
+    return gameActive();
 }
 
 void QtDesktop::restore(QWidget *window)
