@@ -1724,7 +1724,9 @@ void TestBadMedia::quittingAfterAHungServerIsPrompt()
     sound.reset();
     clips.reset();
     QVERIFY2(clock.elapsed() < 1000, qPrintable(QStringLiteral("the module took %1 ms to end").arg(clock.elapsed())));
-    QCOMPARE(soundThreads(), before);
+    // A thread joined may linger in the process's list for a moment; one
+    // left held stays.
+    QTRY_COMPARE_WITH_TIMEOUT(soundThreads(), before, 1000);
     QDir::setCurrent(previousDir_);
 }
 
