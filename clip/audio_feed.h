@@ -1,19 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One sound on its way to the device: the record its owner (an AudioOutput)
-// and the audio thread share, and the feed that plays it through a Qt sink.
+// and the audio thread share, and the reader through which a sink
+// (clip/sound_sink.h) takes the sound in its device's format and writes back
+// the sound's clock and state.
 //
-// Threads: the record is touched by both, every member under its mutex, which
-// is held only to copy and never across a call into Qt. The feed lives and
-// dies on the audio thread, the only thread that calls QMediaDevices and
-// QAudioSink: a sound server that does not answer holds that thread, never the
-// owner.
+// Threads: the record is touched by the owner and the sink's side, every
+// member under its mutex, which is held only to copy and never across a call
+// to the sound server. A reader belongs to one sink and is used only where
+// that sink runs (the audio thread, or the sound server's event loop while
+// the audio thread waits for it; see the sink).
 
-#include <QAudio>
 #include <QAudioFormat>
 #include <QByteArray>
-#include <QIODevice>
-#include <QTimer>
 
 #include "clip/av_handle.h"
 #include "clip/told.h"
@@ -21,11 +20,9 @@
 #include <memory>
 #include <mutex>
 
-class QAudioSink;
-
 namespace clip {
 
-// The one sound format the decoders deliver; the feed converts it to what the
+// The one sound format the decoders deliver; the sinks convert it to what the
 // device prefers.
 struct Pcm {
     static constexpr int sampleRate = 48000;
@@ -54,8 +51,9 @@ struct OutputShared {
     // Told on the owner's thread, through its object, when the sound has no
     // device or lost it for good; never after the owner has closed.
     Told *owner = nullptr;
-    // The clock: queue bytes before the sink's first (and those skipped since),
-    // the sink's processed time, its buffer, and when that time last moved.
+    // The clock: queue bytes before the stream's first (and those skipped
+    // since), the stream's processed time, its buffer, and when that time
+    // last moved. What is heard is the processed time less the buffer.
     bool sinkStarted = false;
     qint64 baseBytes = 0;
     qint64 processedUs = 0;
@@ -79,44 +77,55 @@ struct OutputShared {
 // The steady clock in nanoseconds, as the record's movedAtNs counts it.
 qint64 steadyNs();
 
-// Feeds one sink from its record, converted to the device's format.
-class Feed final : public QIODevice {
+// The buffer a sink asks of the server. Set rather than left to the server,
+// so that the silence after a sound is known to fill it: a server starts a
+// stream only once its buffer is full, and would never start a sound shorter
+// than that.
+inline constexpr qint64 sinkBufferUs = 200'000;
+// How long a sound that has been played to its end keeps its stream.
+inline constexpr int drainedMs = 500;
+
+// What every sink does with its record: the sound in the device's format,
+// looped or followed by silence, and the clock and state written back.
+class FeedReader {
 public:
-    explicit Feed(std::shared_ptr<OutputShared> shared);
-    ~Feed() override;
+    explicit FeedReader(std::shared_ptr<OutputShared> shared) : shared_(std::move(shared)) {}
 
-    // Chooses the device and starts the sink.
-    void begin();
-    bool isSequential() const override { return true; }
-
-protected:
-    qint64 readData(char *out, qint64 max) override;
-    qint64 writeData(const char *, qint64) override { return -1; }
+    // The device's format, interleaved; false when it cannot be fed. A
+    // device tried again may prefer another format than before.
+    bool setDevice(AVSampleFormat format, int rate, int channels);
+    int bytesPerFrame() const { return bytesPerFrame_; }
+    // A new stream: its clock starts at the queue's next byte, and the end of
+    // the sound is followed by silence anew.
+    void startStream();
+    // Up to max bytes of the sound in the device's format, whole frames; at
+    // the end of a sound that is not looped, silence that fills the stream's
+    // buffer twice, so the shortest sound is heard whole.
+    qint64 read(char *out, qint64 max);
+    // More of the sound is queued than the stream has taken.
+    bool queued() const;
+    // The sound has ended, and all of it and its silence has been taken.
+    bool drained() const;
+    // The stream's clock and state; the clock has moved when its time or its
+    // state changed (a stream that starts, stops or resumes has not been
+    // heard in between).
+    void publish(OutputState state, qint64 processedUs, qint64 bufferUs);
+    void setState(OutputState state);
+    // The sound has no device or lost it for good: the owner is told.
+    void fail();
+    const std::shared_ptr<OutputShared> &shared() const { return shared_; }
 
 private:
-    // How often and how far apart a failed sink is tried again.
-    static constexpr int retries = 10;
-    static constexpr int retryMs = 500;
-
-    void lose(); // NOLINT(bugprone-virtual-near-miss): the sink is lost; this is no QIODevice::close()
-    void fail();
-    void end();
-    void publish();
-    // Up to max bytes of the queue, whole frames; at the end of a sound that
-    // is not looped, silence to carry its last samples through the server.
     qint64 take(char *out, qint64 max);
 
     std::shared_ptr<OutputShared> shared_;
-    std::unique_ptr<QAudioSink> sink_;
     Resampler converter_; // null: the device takes Pcm as it is
-    QAudioFormat format_;
+    int rate_ = Pcm::sampleRate;
+    int bytesPerFrame_ = Pcm::bytesPerFrame;
     QByteArray in_;
-    QTimer clock_;
-    int retriesLeft_ = retries;
-    int drainedTicks_ = 0;
     qint64 silenceLeft_ = -1; // bytes of silence still to give after the end; -1 before the end
     qint64 lastProcessedUs_ = -1;
-    QAudio::State lastState_ = QAudio::StoppedState;
+    OutputState lastState_ = OutputState::Stopped;
 };
 
 } // namespace clip

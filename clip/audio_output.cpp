@@ -24,7 +24,7 @@ AudioOutput::~AudioOutput()
     if (started_)
         audio_.post([shared = shared_](Feeds &feeds) {
             // The sink and the sound it held go here, after the owner's clip.
-            if (feeds.erase(shared.get()) > 0)
+            if (feeds.end(shared.get()))
                 returnFreeMemory();
         });
 }
@@ -122,9 +122,7 @@ void AudioOutput::start()
             if (shared->closed)
                 return;
         }
-        auto &feed = feeds[shared.get()];
-        feed = std::make_unique<Feed>(shared);
-        feed->begin();
+        feeds.play(shared);
     });
 }
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One sound for the module's audio thread: its owner appends the sound, in
-// Pcm's format, and starts it; the audio thread's feed plays it
-// (clip/audio_feed.h).
+// Pcm's format, and starts it; a sink of the audio thread's sound device plays
+// it (clip/sound_sink.h).
 //
 // Threads: every member runs on the thread that created the output (a clip
 // player's decoding thread, which feeds it, or the GUI thread for the ghost's

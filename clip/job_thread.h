@@ -50,10 +50,13 @@ private:
     QAbstractEventDispatcher *dispatcher_ = nullptr; // set before the constructor returns
 };
 
-// Ends a job thread for its owner. A thread that does not end in time is held
-// by another process (a sound server that hangs) and is left to the end of the
-// process: deleting a running thread would abort, and waiting would hang the
-// game on its way out.
+// Ends a job thread for its owner, waiting at most waitMs (negative: until it
+// has ended). A thread that does not end in time is held by another process
+// and is left to the end of the process: deleting a running thread would
+// abort, and waiting would hang the game on its way out. Only Qt
+// Multimedia's sound (clip/qt_sink.h) and a decode stuck in a read can be
+// held so; the libpulse device bounds every wait, and its audio thread is
+// always joined (audioEndWaitMs).
 struct JobThreadEnd {
     int waitMs;
     void operator()(JobThread *thread) const

@@ -7,8 +7,9 @@
 //
 // Threads: everything here runs on the thread that feeds it (the player's
 // decoding thread) and never waits for the audio thread or the sound server;
-// each entry point asserts it. Choosing the device and everything else that talks to the
-// sound server happens on the audio thread (clip/audio_output.h).
+// each entry point asserts it. Choosing the device and everything else that
+// talks to the sound server happens on the audio thread and its sound device
+// (clip/audio_output.h, clip/sound_sink.h).
 
 #include "clip/audio_output.h"
 #include "clip/audio_thread.h"

@@ -41,6 +41,7 @@
 #include <QProcess>
 #include <QScopeGuard>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -148,6 +149,8 @@ enum class Trouble {
     ResumedMidClip,
     HangsBeforeGame,
     Restarted,
+    HungThenRestarted,
+    RestartedLate,
     SlowClip,
     SlowWav,
     ByteRateOne,
@@ -600,6 +603,18 @@ std::optional<QByteArray> outputOf(const QString &program, const QStringList &ar
     return readFile(output);
 }
 
+// How many threads of this process a clip module's sound runs on: its audio
+// thread, and the thread that listens to the sound server.
+int soundThreads()
+{
+    static const QRegularExpression name(QStringLiteral("^velk (audio|sound)$"));
+    int count = 0;
+    const QString tasks = QStringLiteral("/proc/self/task/");
+    for (const QString &task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        count += int(name.match(QString::fromLocal8Bit(readFile(tasks + task + "/comm")).trimmed()).hasMatch());
+    return count;
+}
+
 QString pactl()
 {
     return QStandardPaths::findExecutable(QStringLiteral("pactl"));
@@ -651,12 +666,12 @@ public:
         return {};
     }
 
-    // The server dies as a crashed one would.
+    // The server dies as a crashed one would, also one that hangs.
     void kill()
     {
-        resume();
         server_.signal(SIGKILL);
         server_.wait(5000);
+        paused_ = false;
     }
 
     // The server hangs, as a stalled one does, and comes back.
@@ -739,6 +754,8 @@ private slots:
     void soundTroubleCostsOnlySound();
     void aShortSoundIsHeardWhole_data();
     void aShortSoundIsHeardWhole();
+    void quittingAfterAHungServerIsPrompt_data();
+    void quittingAfterAHungServerIsPrompt();
     // Last: it ends the sound server.
     void theSoundServerDiesWhileAClipPlays();
 
@@ -1427,6 +1444,8 @@ void TestBadMedia::soundTroubleCostsOnlySound_data()
     QTest::newRow("server hangs as clip 1 starts, answers mid-clip") << int(Trouble::ResumedMidClip);
     QTest::newRow("server hangs before the game") << int(Trouble::HangsBeforeGame);
     QTest::newRow("server restarted between clips") << int(Trouble::Restarted);
+    QTest::newRow("server hangs as clip 1 starts, killed and started again") << int(Trouble::HungThenRestarted);
+    QTest::newRow("server killed during clip 1, started again 10 s later") << int(Trouble::RestartedLate);
     QTest::newRow("clip sound at 10 Hz") << int(Trouble::SlowClip);
     QTest::newRow("2.wav at 10 Hz") << int(Trouble::SlowWav);
     QTest::newRow("2.wav with byte rate 1") << int(Trouble::ByteRateOne);
@@ -1443,7 +1462,9 @@ void TestBadMedia::soundTroubleCostsOnlySound()
     const auto t = Trouble(trouble);
     const bool needsServer = t == Trouble::HangsAtClip || t == Trouble::HangsAtFirstSound
         || t == Trouble::ResumedMidClip || t == Trouble::HangsBeforeGame || t == Trouble::Restarted
-        || t == Trouble::StopPauses;
+        || t == Trouble::HungThenRestarted || t == Trouble::RestartedLate || t == Trouble::StopPauses;
+    // After these the next sounds are heard on a new server.
+    const bool newServer = t == Trouble::Restarted || t == Trouble::HungThenRestarted || t == Trouble::RestartedLate;
     if (needsServer && mode_ != Mode::SoundDevice)
         QSKIP("only with the private sound server");
     if (t == Trouble::HangsAtFirstSound && !firstSoundRun)
@@ -1507,7 +1528,7 @@ void TestBadMedia::soundTroubleCostsOnlySound()
             QVERIFY2(ghostMs >= length, qPrintable(QStringLiteral("the ghost took %1 ms").arg(ghostMs)));
 
         // A sound played to its end gives its stream on the server back.
-        if (t == Trouble::Restarted || t == Trouble::StopPauses)
+        if (newServer || t == Trouble::StopPauses)
             QTRY_COMPARE_WITH_TIMEOUT(server_->playing(), 0, 3000);
 
         w.Form1->BitBtn1->click();
@@ -1524,7 +1545,9 @@ void TestBadMedia::soundTroubleCostsOnlySound()
         p.advance(10000);
     }
 
-    if (t == Trouble::HangsAtClip || t == Trouble::HangsAtFirstSound || t == Trouble::ResumedMidClip)
+    const bool hangsAtClip = t == Trouble::HangsAtClip || t == Trouble::HangsAtFirstSound
+        || t == Trouble::ResumedMidClip || t == Trouble::HungThenRestarted;
+    if (hangsAtClip)
         server_->pause();
     p.passLevel(1);
     clock.restart();
@@ -1535,7 +1558,7 @@ void TestBadMedia::soundTroubleCostsOnlySound()
     answers();
     QTRY_VERIFY_WITH_TIMEOUT(moves(*w.Form3, rect), kFrameWaitMs);
     answers();
-    if (t == Trouble::HangsAtClip || t == Trouble::HangsAtFirstSound) {
+    if (t == Trouble::HangsAtClip || t == Trouble::HangsAtFirstSound || t == Trouble::HungThenRestarted) {
         // The picture runs on its own clock to the clip's end (4 s), not just
         // for the first second.
         for (int i = 0; i < 5; ++i)
@@ -1549,9 +1572,21 @@ void TestBadMedia::soundTroubleCostsOnlySound()
         QTRY_COMPARE_WITH_TIMEOUT(server_->playing(), 1, 3000);
         QVERIFY(moves(*w.Form3, rect));
     }
-    if (t == Trouble::StopPauses || t == Trouble::Restarted)
+    if (t == Trouble::StopPauses || t == Trouble::Restarted || t == Trouble::RestartedLate)
         QTRY_COMPARE_WITH_TIMEOUT(server_->playing(), 1, kFrameWaitMs);
-    if (t == Trouble::Restarted) {
+    if (t == Trouble::Restarted || t == Trouble::HungThenRestarted) {
+        // Killed while it hangs, the server answers nothing more.
+        const QString why = server_->restart();
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+    }
+    if (t == Trouble::RestartedLate) {
+        // Gone while the clip plays: the picture goes on to its end, and the
+        // server comes back long after the sound has given it up.
+        QElapsedTimer gone;
+        gone.start();
+        server_->kill();
+        QVERIFY(moves(*w.Form3, rect));
+        QTest::qWait(int(qMax<qint64>(0, 10000 - gone.elapsed())));
         const QString why = server_->restart();
         QVERIFY2(why.isEmpty(), qPrintable(why));
     }
@@ -1571,7 +1606,7 @@ void TestBadMedia::soundTroubleCostsOnlySound()
     p.advance(100);
     QCOMPARE(p.visible(), QStringList{"Form5"});
     QTRY_VERIFY_WITH_TIMEOUT(moves(*w.Form5, rect), kFrameWaitMs);
-    if (t == Trouble::Restarted) {
+    if (newServer) {
         QTRY_COMPARE_WITH_TIMEOUT(server_->playing(), 1, kFrameWaitMs);
         // And so has the next ghost sound.
         w.Form5->SpeedButton1->click();
@@ -1639,6 +1674,59 @@ void TestBadMedia::aShortSoundIsHeardWhole()
                                 .arg(ms)
                                 .arg(samples.size() / 48)));
     }
+    QDir::setCurrent(previousDir_);
+}
+
+void TestBadMedia::quittingAfterAHungServerIsPrompt_data()
+{
+    QTest::addColumn<bool>("startedAgain");
+    QTest::newRow("killed") << false;
+    QTest::newRow("killed and started again") << true;
+}
+
+void TestBadMedia::quittingAfterAHungServerIsPrompt()
+{
+    // A server that hangs as a sound starts, for longer than any wait on it
+    // may take, and is then killed holds no thread of the module: the next
+    // sound is heard on a server started again, and the module ends at once
+    // with every thread of its sound joined. Such a server once held the
+    // audio thread inside the server's library for good; the module left it
+    // there, and it took the process down when it woke.
+    QFETCH(bool, startedAgain);
+    if (mode_ != Mode::SoundDevice)
+        QSKIP("only with the private sound server, which this hangs and kills");
+    QVERIFY(enter(Bad::Intact));
+    QString why = server_->restart();
+    QVERIFY2(why.isEmpty(), qPrintable(why));
+    const int before = soundThreads(); // those of the module the other tests share
+    auto clips = std::make_unique<tk::ClipModule>(module());
+    auto sound = std::make_unique<tk::QtSound>(*clips);
+    sound->playLoop(kGespenstSound);
+    QTRY_COMPARE_WITH_TIMEOUT(server_->playing(), 1, kFrameWaitMs);
+    sound->stop();
+    QTRY_COMPARE_WITH_TIMEOUT(server_->playing(), 0, kFrameWaitMs);
+    QVERIFY(soundThreads() > before);
+
+    server_->pause();
+    sound->playLoop(kGespenstSound);
+    QTest::qWait(5000);
+    server_->kill();
+    if (startedAgain) {
+        why = server_->restart();
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+        sound->playLoop(kGespenstSound);
+        QTRY_COMPARE_WITH_TIMEOUT(server_->playing(), 1, kFrameWaitMs);
+    }
+
+    // Expected within milliseconds: nothing of the module waits on a server.
+    QElapsedTimer clock;
+    clock.start();
+    sound.reset();
+    clips.reset();
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QStringLiteral("the module took %1 ms to end").arg(clock.elapsed())));
+    // A thread joined may linger in the process's list for a moment; one
+    // left held stays.
+    QTRY_COMPARE_WITH_TIMEOUT(soundThreads(), before, 1000);
     QDir::setCurrent(previousDir_);
 }
 
