@@ -17,8 +17,6 @@ namespace clip {
 namespace {
 
 using pulse::answerMs;
-using pulse::firstRetryMs;
-using pulse::lastRetryMs;
 
 // How often a stream's clock is asked for and its buffer topped up.
 constexpr int tickMs = 40;
@@ -158,7 +156,6 @@ private:
     void connectFailed();
     // Lets go of the context without waiting on the server.
     void drop();
-    void retryLater();
 
     const QThread *const thread_ = QThread::currentThread();
     pa_threaded_mainloop *loop_ = nullptr;
@@ -169,8 +166,6 @@ private:
     std::set<PulseSink *> waiting_;
     std::unique_ptr<LoopTimer> deadline_; // connecting
     std::unique_ptr<LoopTimer> settle_;   // the context's state, looked at outside its callback
-    std::unique_ptr<LoopTimer> retry_;    // the next connection
-    int retryMs_ = firstRetryMs;
 };
 
 class PulseSink final : public SoundSink {
@@ -239,12 +234,10 @@ PulseDevice::PulseDevice()
     api_ = pa_threaded_mainloop_get_api(loop_);
     deadline_ = std::make_unique<LoopTimer>(api_);
     settle_ = std::make_unique<LoopTimer>(api_);
-    retry_ = std::make_unique<LoopTimer>(api_);
     pa_threaded_mainloop_set_name(loop_, "velk sound");
     if (pa_threaded_mainloop_start(loop_) < 0) {
         deadline_.reset();
         settle_.reset();
-        retry_.reset();
         pa_threaded_mainloop_free(loop_);
         loop_ = nullptr;
     }
@@ -261,7 +254,6 @@ PulseDevice::~PulseDevice()
         drop();
         deadline_.reset();
         settle_.reset();
-        retry_.reset();
     }
     // Ends the loop thread and joins it: it is in no call that waits.
     pa_threaded_mainloop_stop(loop_);
@@ -291,7 +283,6 @@ void PulseDevice::want(PulseSink *sink)
 
 void PulseDevice::connect()
 {
-    retry_->stop();
     context_ = pa_context_new(api_, appName);
     if (!context_)
         return connectFailed();
@@ -323,7 +314,6 @@ void PulseDevice::settle()
             return;
         deadline_->stop();
         ready_ = true;
-        retryMs_ = firstRetryMs;
         const std::set<PulseSink *> waiting = std::move(waiting_);
         waiting_.clear();
         for (PulseSink *sink : waiting)
@@ -361,10 +351,10 @@ void PulseDevice::lost()
     for (PulseSink *sink : sinks)
         sink->lost();
     drop();
+    // The next connection is made when a sound wants one: a game without a
+    // server, or between sounds, wakes for nothing.
     if (!waiting_.empty())
         connect();
-    else
-        retryLater();
 }
 
 void PulseDevice::connectFailed()
@@ -374,13 +364,6 @@ void PulseDevice::connectFailed()
     waiting_.clear();
     for (PulseSink *sink : waiting)
         sink->failed();
-    retryLater();
-}
-
-void PulseDevice::retryLater()
-{
-    retry_->start(retryMs_, [this] { connect(); });
-    retryMs_ = qMin(2 * retryMs_, lastRetryMs);
 }
 
 PulseSink::PulseSink(PulseDevice &device, std::shared_ptr<OutputShared> shared)

@@ -8,11 +8,11 @@
 // device, opening a stream and every answer of the stream's clock each have
 // answerMs; past it the server counts as hung and the connection goes (closed
 // without waiting on the server). A connection that fails, is ended by the
-// server or goes as hung is made anew for as long as the module lives: at
-// once for a sound that wants one, and otherwise after a pause that doubles
-// from firstRetryMs up to lastRetryMs. A sound that loses its connection is
-// tried once more on the next; a sound that gets none is silence, lost for
-// good, and its owner is told.
+// server or goes as hung is made anew when the next sound wants one, for as
+// long as the module lives, so a server back however late is used at the
+// next sound, and a game without one wakes for nothing. A sound that loses
+// its connection is tried once more on the next; a sound that gets none is
+// silence, lost for good, and its owner is told.
 //
 // Threads: the device is made, used and destroyed on the module's audio
 // thread, which owns the device's event loop thread (libpulse's threaded
@@ -33,8 +33,6 @@ std::unique_ptr<SoundDevice> makePulseSoundDevice();
 
 namespace pulse {
 inline constexpr int answerMs = 3000;
-inline constexpr int firstRetryMs = 500;
-inline constexpr int lastRetryMs = 8000;
 } // namespace pulse
 
 } // namespace clip
