@@ -10,11 +10,25 @@
 
 #include <QApplication>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 int main(int argc, char *argv[])
 {
     if (const std::optional<int> answered = answerCommandLine(argc, argv))
         return *answered;
 
+#if defined(__GLIBC__)
+    // One heap for every thread. The allocator gives each new thread an arena
+    // of its own, which keeps what was freed in it for that arena alone: a
+    // clip's decoding thread ends with its clip, its arena passes to one of
+    // Qt's short-lived paint helpers, and the next clip's thread starts a
+    // fresh one, so the memory of every clip played stayed with the game. The
+    // game's threads mostly wait; sharing one heap costs them nothing
+    // measurable. Set before the first thread starts.
+    mallopt(M_ARENA_MAX, 1);
+#endif
     QApplication app(argc, argv);
     // The application name becomes the windows' class under X11.
     QApplication::setApplicationName(tk::kDesktopName);
