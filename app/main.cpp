@@ -28,6 +28,14 @@ int main(int argc, char *argv[])
     // game's threads mostly wait; sharing one heap costs them nothing
     // measurable. Set before the first thread starts.
     mallopt(M_ARENA_MAX, 1);
+    // Large blocks (pictures, clip frames, decoded sound) on pages of their
+    // own, given back when freed. The allocator otherwise raises its bar for
+    // that to the largest block freed so far, and its bar for giving back
+    // the heap's free top to twice that: once a level's 650 KiB picture went
+    // with its hidden window, every clip frame after it came from the heap,
+    // and up to 1.3 MiB of freed heap stayed with the game for good.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 128 * 1024);
 #endif
     QApplication app(argc, argv);
     // The application name becomes the windows' class under X11.
