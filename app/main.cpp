@@ -9,6 +9,7 @@
 #include "toolkit/pictures.h"
 
 #include <QApplication>
+#include <QThreadPool>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -38,6 +39,11 @@ int main(int argc, char *argv[])
     mallopt(M_TRIM_THRESHOLD, 128 * 1024);
 #endif
     QApplication app(argc, argv);
+    // Qt's raster painting spreads a large fill over its global thread pool,
+    // a thread for every core; each keeps its stack until it has been idle
+    // for half a minute. The game's windows are small, and two helpers paint
+    // them as fast as fifteen.
+    QThreadPool::globalInstance()->setMaxThreadCount(2);
     // The application name becomes the windows' class under X11.
     QApplication::setApplicationName(tk::kDesktopName);
     QApplication::setDesktopFileName(tk::kDesktopName);
