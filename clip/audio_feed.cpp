@@ -86,12 +86,11 @@ void Feed::begin()
         return fail();
     // A device tried again may prefer another format than before.
     converter_.reset();
-    const Pcm &queue = shared_->format;
-    if (format_.sampleRate() != queue.sampleRate || format_.channelCount() != queue.channels
+    if (format_.sampleRate() != Pcm::sampleRate || format_.channelCount() != Pcm::channels
         || sampleFormat != AV_SAMPLE_FMT_S16) {
-        AVChannelLayout layout{};
-        av_channel_layout_default(&layout, queue.channels);
-        converter_ = makeResampler(layout, AV_SAMPLE_FMT_S16, queue.sampleRate, format_.channelCount(), sampleFormat,
+        AVChannelLayout pcm{};
+        av_channel_layout_default(&pcm, Pcm::channels);
+        converter_ = makeResampler(pcm, AV_SAMPLE_FMT_S16, Pcm::sampleRate, format_.channelCount(), sampleFormat,
                                    format_.sampleRate());
         if (!converter_)
             return fail();
@@ -189,9 +188,8 @@ void Feed::publish()
 
 qint64 Feed::take(char *out, qint64 max)
 {
-    const Pcm &queue = shared_->format;
     const std::lock_guard lock(shared_->mutex);
-    max -= max % queue.bytesPerFrame();
+    max -= max % Pcm::bytesPerFrame;
     qint64 n = qMin<qint64>(max, shared_->data.size() - shared_->read);
     if (n <= 0 && shared_->looping && !shared_->data.isEmpty()) {
         shared_->read = 0;
@@ -201,7 +199,7 @@ qint64 Feed::take(char *out, qint64 max)
         if (!shared_->finished || shared_->looping)
             return 0; // more may come
         if (silenceLeft_ < 0)
-            silenceLeft_ = queue.bytes(2 * qMax<qint64>(shared_->bufferUs, sinkBufferUs) + trailingSilenceUs);
+            silenceLeft_ = Pcm::bytes(2 * qMax<qint64>(shared_->bufferUs, sinkBufferUs) + trailingSilenceUs);
         n = qMin(max, silenceLeft_);
         std::memset(out, 0, size_t(n));
         silenceLeft_ -= n;
@@ -222,13 +220,12 @@ qint64 Feed::readData(char *out, qint64 max)
     const int outFrames = int(qMin<qint64>(max / format_.bytesPerFrame(), 1 << 16));
     if (outFrames <= 0)
         return 0;
-    const Pcm &queue = shared_->format;
-    const int inFrames = int(qint64(outFrames) * queue.sampleRate / format_.sampleRate());
-    in_.resize(qsizetype(inFrames) * queue.bytesPerFrame());
+    const int inFrames = int(qint64(outFrames) * Pcm::sampleRate / format_.sampleRate());
+    in_.resize(qsizetype(inFrames) * Pcm::bytesPerFrame);
     const qint64 got = take(in_.data(), in_.size());
     const auto *source = reinterpret_cast<const uint8_t *>(in_.constData());
     auto *target = reinterpret_cast<uint8_t *>(out);
-    const int made = swr_convert(converter_.get(), &target, outFrames, &source, int(got / queue.bytesPerFrame()));
+    const int made = swr_convert(converter_.get(), &target, outFrames, &source, int(got / Pcm::bytesPerFrame));
     return made > 0 ? qint64(made) * format_.bytesPerFrame() : 0;
 }
 

@@ -16,7 +16,6 @@
 #include <QTimer>
 
 #include "clip/av_handle.h"
-#include "clip/pcm.h"
 #include "clip/told.h"
 
 #include <memory>
@@ -26,18 +25,24 @@ class QAudioSink;
 
 namespace clip {
 
+// The one sound format the decoders deliver; the feed converts it to what the
+// device prefers.
+struct Pcm {
+    static constexpr int sampleRate = 48000;
+    static constexpr int channels = 2;
+    static constexpr int bytesPerFrame = 4; // signed 16-bit, interleaved
+
+    static qint64 us(qint64 bytes) { return bytes / bytesPerFrame * 1'000'000 / sampleRate; }
+    static qint64 bytes(qint64 us) { return us * sampleRate / 1'000'000 * bytesPerFrame; }
+};
+
 // FFmpeg's name for one of Qt's sample formats; AV_SAMPLE_FMT_NONE for none.
 AVSampleFormat sampleFormatOf(QAudioFormat::SampleFormat format);
 
 enum class OutputState { Starting, Playing, Failed, Stopped };
 
-// What the owner and the audio thread share; every member under the mutex
-// but the queue's format, which is fixed before the record is shared.
+// What the owner and the audio thread share; every member under the mutex.
 struct OutputShared {
-    explicit OutputShared(Pcm queueFormat) : format(queueFormat) {}
-
-    // The queue's format; the feed converts it to what the device prefers.
-    const Pcm format;
     std::mutex mutex;
     QByteArray data;
     qsizetype read = 0;
@@ -103,7 +108,7 @@ private:
 
     std::shared_ptr<OutputShared> shared_;
     std::unique_ptr<QAudioSink> sink_;
-    Resampler converter_; // null: the device takes the queue's format as it is
+    Resampler converter_; // null: the device takes Pcm as it is
     QAudioFormat format_;
     QByteArray in_;
     QTimer clock_;

@@ -8,8 +8,8 @@
 
 namespace clip {
 
-AudioOutput::AudioOutput(AudioThread &audio, Pcm format)
-    : audio_(audio), shared_(std::make_shared<OutputShared>(format)), owner_(QThread::currentThread())
+AudioOutput::AudioOutput(AudioThread &audio)
+    : audio_(audio), shared_(std::make_shared<OutputShared>()), owner_(QThread::currentThread())
 {
     shared_->owner = &told_;
 }
@@ -57,7 +57,7 @@ qint64 AudioOutput::skip(qint64 bytes)
 {
     assertThread();
     const std::lock_guard lock(shared_->mutex);
-    bytes -= bytes % shared_->format.bytesPerFrame();
+    bytes -= bytes % Pcm::bytesPerFrame;
     const qsizetype n = qsizetype(qBound<qint64>(0, bytes, shared_->data.size() - shared_->read));
     shared_->read += n;
     if (shared_->sinkStarted)
@@ -152,7 +152,7 @@ std::optional<qint64> AudioOutput::heardUs() const
     const qint64 sinceMoveNs = steadyNs() - shared_->movedAtNs;
     if (sinceMoveNs > stalledMs * 1'000'000)
         return std::nullopt;
-    return shared_->format.us(shared_->baseBytes) + shared_->processedUs - shared_->bufferUs + sinceMoveNs / 1000;
+    return Pcm::us(shared_->baseBytes) + shared_->processedUs - shared_->bufferUs + sinceMoveNs / 1000;
 }
 
 } // namespace clip

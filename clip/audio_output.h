@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One sound for the module's audio thread: its owner appends the sound, in
-// the format it gave (clip/pcm.h), and starts it; the audio thread's feed plays it
+// Pcm's format, and starts it; the audio thread's feed plays it
 // (clip/audio_feed.h).
 //
 // Threads: every member runs on the thread that created the output (a clip
@@ -31,12 +31,12 @@ public:
     using State = OutputState;
 
     // The destructor posts the sink's end and returns.
-    AudioOutput(AudioThread &audio, Pcm format);
+    explicit AudioOutput(AudioThread &audio);
     ~AudioOutput();
     AudioOutput(const AudioOutput &) = delete;
     AudioOutput &operator=(const AudioOutput &) = delete;
 
-    // The sound queue, in the output's format. A whole sound given as an array is
+    // The sound queue, in Pcm's format. A whole sound given as an array is
     // shared with the caller, not copied.
     void append(const char *bytes, qsizetype size);
     void append(const QByteArray &bytes);

@@ -90,9 +90,9 @@ bool SoundDecoder::open(const AVStream &stream)
     return isOpen();
 }
 
-bool SoundDecoder::setOutput(const Pcm &format)
+bool SoundDecoder::setOutput(AVSampleFormat format, int sampleRate, int channels)
 {
-    return converter_.setOutput(AV_SAMPLE_FMT_S16, format.sampleRate, format.channels)
+    return converter_.setOutput(format, sampleRate, channels)
         && converter_.prepare(codec_->sample_fmt, codec_->sample_rate, codec_->ch_layout);
 }
 

@@ -10,7 +10,6 @@
 #include "clip/av_handle.h"
 #include "clip/budget.h"
 #include "clip/demuxer.h"
-#include "clip/pcm.h"
 #include "clip/sound_convert.h"
 
 #include <functional>
@@ -50,14 +49,11 @@ public:
     bool isOpen() const { return bool(codec_); }
     int sampleRate() const { return codec_->sample_rate; }
     int channels() const { return codec_->ch_layout.nb_channels; }
-    // The format for the sound to wait in, from its rate and channels as
-    // the decoder announces them.
-    Pcm format() const { return Pcm::forSound(sampleRate(), channels()); }
-    // The format the sound is converted into; false when the sound as the
-    // decoder announces it cannot be converted. A chunk that comes in
-    // another rate, sample format or layout later is converted all the same
-    // (see SoundConverter).
-    bool setOutput(const Pcm &format);
+    // The format the sound is converted into; false when it cannot be, or
+    // when the sound as the decoder announces it cannot be converted. A
+    // chunk that comes in another rate, sample format or layout later is
+    // converted all the same (see SoundConverter).
+    bool setOutput(AVSampleFormat format, int sampleRate, int channels);
     // Decodes one packet of sound (or, at the end, what the decoder still
     // holds) into the sink. False when there is no packet now, or none any
     // more (ended()).

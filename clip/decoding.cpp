@@ -75,13 +75,12 @@ void Decoding::openSound()
     const AVStream *stream = demuxer_.stream(Demuxer::Sound);
     if (!stream)
         return;
-    if (sound_.open(*stream)) {
-        output_.setFormat(sound_.format());
-        if (sound_.setOutput(output_.format()))
-            return;
+    const QAudioFormat &format = output_.format();
+    if (!sound_.open(*stream)
+        || !sound_.setOutput(sampleFormatOf(format.sampleFormat()), format.sampleRate(), format.channelCount())) {
+        sound_.close();
+        demuxer_.dropStream(Demuxer::Sound);
     }
-    sound_.close();
-    demuxer_.dropStream(Demuxer::Sound);
 }
 
 // The next picture in order, its end counted into the clip's.

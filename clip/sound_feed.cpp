@@ -8,7 +8,12 @@
 
 namespace clip {
 
-SoundOutput::SoundOutput(QObject *owner, AudioThread &audio) : owner_(owner), audio_(audio) {}
+SoundOutput::SoundOutput(QObject *owner, AudioThread &audio) : owner_(owner), audio_(audio)
+{
+    format_.setSampleRate(Pcm::sampleRate);
+    format_.setChannelCount(Pcm::channels);
+    format_.setSampleFormat(QAudioFormat::Int16);
+}
 
 SoundOutput::~SoundOutput() = default;
 
@@ -17,17 +22,10 @@ void SoundOutput::assertThread() const
     Q_ASSERT(QThread::currentThread() == owner_->thread());
 }
 
-void SoundOutput::setFormat(Pcm format)
-{
-    assertThread();
-    Q_ASSERT(!output_ && fedBytes_ == 0);
-    format_ = format;
-}
-
 AudioOutput &SoundOutput::output()
 {
     if (!output_)
-        output_ = std::make_unique<AudioOutput>(audio_, format_);
+        output_ = std::make_unique<AudioOutput>(audio_);
     return *output_;
 }
 
@@ -39,10 +37,10 @@ void SoundOutput::append(const char *bytes, qsizetype size, qint64 startUs)
     AudioOutput &out = output();
     out.append(bytes, size);
     fedBytes_ += size;
-    endUs_ = feedStartUs_ + format_.us(fedBytes_);
+    endUs_ = feedStartUs_ + Pcm::us(fedBytes_);
     const qint64 queued = out.appended() - out.consumed();
-    if (queued > format_.bytes(budget::soundQueuedUs))
-        out.skip(queued - format_.bytes(budget::soundQueuedUs));
+    if (queued > Pcm::bytes(budget::soundQueuedUs))
+        out.skip(queued - Pcm::bytes(budget::soundQueuedUs));
 }
 
 void SoundOutput::clear()
@@ -60,7 +58,7 @@ void SoundOutput::start(qint64 positionUs)
     AudioOutput &out = output();
     // A new output starts where the clock stands.
     if (feedStartUs_ >= 0)
-        out.skip(format_.bytes(positionUs - feedStartUs_) - out.consumed());
+        out.skip(Pcm::bytes(positionUs - feedStartUs_) - out.consumed());
     out.start();
 }
 
@@ -79,14 +77,14 @@ void SoundOutput::skipTo(qint64 us, qint64 heardUs)
 {
     assertThread();
     if (output_)
-        output_->skip(format_.bytes(us - heardUs));
+        output_->skip(Pcm::bytes(us - heardUs));
 }
 
 void SoundOutput::passed(qint64 us)
 {
     assertThread();
     if (output_ && feedStartUs_ >= 0 && !output_->heardUs())
-        output_->skip(format_.bytes(us - feedStartUs_) - output_->consumed());
+        output_->skip(Pcm::bytes(us - feedStartUs_) - output_->consumed());
 }
 
 qint64 SoundOutput::unreadBytes() const

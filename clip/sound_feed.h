@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The clip's sound on its way out: the decoded sound, in the format chosen
-// for it (clip/pcm.h), handed to an AudioOutput, which plays it on the audio
+// The clip's sound on its way out: the decoded sound, in the module's one
+// sound format (Pcm), handed to an AudioOutput, which plays it on the audio
 // thread. Whatever goes wrong there costs the sound only; the clip plays on
 // as picture only, on its own clock.
 //
@@ -12,6 +12,8 @@
 
 #include "clip/audio_output.h"
 #include "clip/audio_thread.h"
+
+#include <QAudioFormat>
 
 #include <memory>
 #include <optional>
@@ -27,11 +29,9 @@ public:
     SoundOutput(QObject *owner, AudioThread &audio);
     ~SoundOutput();
 
-    // The format the sound is decoded into, set before the first append.
-    // Whether there is a device is the audio thread's to find out, and a
-    // sound without one is silence.
-    const Pcm &format() const { return format_; }
-    void setFormat(Pcm format);
+    // The format the sound is decoded into. Whether there is a device is the
+    // audio thread's to find out, and a sound without one is silence.
+    const QAudioFormat &format() const { return format_; }
 
     // Decoded sound in format(); startUs is the clip time of its first byte,
     // used when the output is empty. Sound that the output has not taken and
@@ -71,7 +71,7 @@ private:
 
     QObject *owner_;
     AudioThread &audio_;
-    Pcm format_;
+    QAudioFormat format_;
     std::unique_ptr<AudioOutput> output_;
     qint64 fedBytes_ = 0;
     qint64 feedStartUs_ = -1; // clip time of the output's first byte

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "clip/sound_file.h"
 
+#include "clip/audio_output.h"
 #include "clip/av_handle.h"
 #include "clip/decoders.h"
 #include "clip/input.h"
@@ -28,7 +29,7 @@ int expired(void *limit)
 
 } // namespace
 
-std::optional<Sound> decodeSoundFile(const QByteArray &path, const std::atomic<bool> *abandoned)
+std::optional<QByteArray> decodeSoundFile(const QByteArray &path, const std::atomic<bool> *abandoned)
 {
     Limit limit{QDeadlineTimer(soundDecodeLimitMs), abandoned};
     Input input;
@@ -60,23 +61,22 @@ std::optional<Sound> decodeSoundFile(const QByteArray &path, const std::atomic<b
         return std::nullopt;
     // The decoder's own view, which a header may contradict, decides whether
     // the sound can be converted at all.
-    const Pcm pcm = Pcm::forSound(codec->sample_rate, codec->ch_layout.nb_channels);
     SoundConverter converter;
-    if (!converter.setOutput(AV_SAMPLE_FMT_S16, pcm.sampleRate, pcm.channels)
+    if (!converter.setOutput(AV_SAMPLE_FMT_S16, Pcm::sampleRate, Pcm::channels)
         || !converter.prepare(codec->sample_fmt, codec->sample_rate, codec->ch_layout))
         return std::nullopt;
 
-    QByteArray samples;
+    QByteArray pcm;
     const Packet packet(av_packet_alloc());
     const Frame frame(av_frame_alloc());
     if (!packet || !frame)
         return std::nullopt;
     // Anything after the longest sound is cut off.
-    const qint64 mostFrames = pcm.bytes(budget::longestSoundUs) / pcm.bytesPerFrame();
-    const auto room = [&] { return mostFrames - samples.size() / pcm.bytesPerFrame(); };
+    const qint64 mostFrames = Pcm::bytes(budget::longestSoundUs) / Pcm::bytesPerFrame;
+    const auto room = [&] { return mostFrames - pcm.size() / Pcm::bytesPerFrame; };
     auto drain = [&] {
         while (room() > 0 && avcodec_receive_frame(codec.get(), frame.get()) >= 0) {
-            converter.convert(frame.get(), samples, room());
+            converter.convert(frame.get(), pcm, room());
             av_frame_unref(frame.get());
         }
     };
@@ -88,12 +88,12 @@ std::optional<Sound> decodeSoundFile(const QByteArray &path, const std::atomic<b
     if (room() > 0) {
         avcodec_send_packet(codec.get(), nullptr);
         drain();
-        converter.convert(nullptr, samples, room());
+        converter.convert(nullptr, pcm, room());
     }
-    if (samples.isEmpty() || (abandoned && abandoned->load()))
+    if (pcm.isEmpty() || (abandoned && abandoned->load()))
         return std::nullopt;
-    samples.squeeze(); // kept while the sound may play: no room to spare
-    return Sound{pcm, std::move(samples)};
+    pcm.squeeze(); // kept while the sound may play: no room to spare
+    return pcm;
 }
 
 } // namespace clip

@@ -6,7 +6,6 @@
 // bounds.
 
 #include "clip/budget.h"
-#include "clip/pcm.h"
 
 #include <QByteArray>
 
@@ -18,17 +17,11 @@ namespace clip {
 // How long opening and decoding may take in all.
 inline constexpr int soundDecodeLimitMs = 2000;
 
-// A decoded sound: its samples, in its format.
-struct Sound {
-    Pcm format;
-    QByteArray samples;
-};
-
 // The samples of the WAV file at path (the name as the file system has it),
-// in the format chosen for its rate and channels (Pcm::forSound); nothing
-// when it has no sound that can be played: not a WAV, no samples, or a rate
-// or channel count out of the module's bounds (clip/sound_limits.h). Once
+// in Pcm's format; nothing when it has no sound that can be played: not a
+// WAV, no samples, or a rate or channel count out of the module's bounds
+// (clip/sound_limits.h). Once
 // abandoned (set by another thread) turns true, it stops soon with nothing.
-std::optional<Sound> decodeSoundFile(const QByteArray &path, const std::atomic<bool> *abandoned = nullptr);
+std::optional<QByteArray> decodeSoundFile(const QByteArray &path, const std::atomic<bool> *abandoned = nullptr);
 
 } // namespace clip

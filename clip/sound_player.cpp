@@ -4,8 +4,8 @@
 // GUI thread.
 //
 // Each load decodes the file again, and stop lets go of the samples. Kept
-// between appearances, the game's 2.wav would hold its decoded samples (in
-// its own 22 kHz mono, 86 KiB for its 2 s) in anonymous memory all game long, to
+// between appearances, the game's 2.wav would hold its decoded samples (Pcm's
+// 192 kB a second: 375 KiB for its 2 s) in anonymous memory all game long, to
 // save a decode measured at under 25 ms a time on the decoding thread, none
 // on the GUI thread; and a file changed on disk meanwhile plays as it is now.
 
@@ -33,9 +33,9 @@ namespace {
 struct Decode {
     std::atomic<bool> abandoned{false};
     std::mutex mutex;
-    Told *told = nullptr;       // under mutex: told of the end; null once abandoned
-    bool done = false;          // under mutex
-    std::optional<Sound> sound; // under mutex
+    Told *told = nullptr;          // under mutex: told of the end; null once abandoned
+    bool done = false;             // under mutex
+    std::optional<QByteArray> pcm; // under mutex
 };
 
 class SoundPlayer final : public tk::clip::SoundPlayer {
@@ -51,9 +51,9 @@ public:
         decode->told = &told_;
         onLoaded_ = std::move(onLoaded);
         decoding_.post([decode, path] {
-            std::optional<Sound> sound = decodeSoundFile(path, &decode->abandoned);
+            std::optional<QByteArray> pcm = decodeSoundFile(path, &decode->abandoned);
             const std::lock_guard lock(decode->mutex);
-            decode->sound = std::move(sound);
+            decode->pcm = std::move(pcm);
             decode->done = true;
             // Under the mutex: an abandoned decode is never told.
             if (decode->told)
@@ -67,10 +67,10 @@ public:
         output_.reset();
         if (decode_ || lengthMs() <= 0)
             return;
-        output_ = std::make_unique<AudioOutput>(audio_, sound_.format);
+        output_ = std::make_unique<AudioOutput>(audio_);
         output_->setOnFailed(onFailed_);
         output_->setLooping(loop);
-        output_->append(sound_.samples);
+        output_->append(pcm_);
         output_->finish();
         output_->start();
     }
@@ -84,7 +84,7 @@ public:
             decode_->told = nullptr;
         }
         decode_.reset();
-        sound_ = Sound();
+        pcm_ = QByteArray();
     }
     void setOnFailed(std::function<void()> onFailed) override
     {
@@ -95,7 +95,7 @@ public:
     }
 
 private:
-    qint64 lengthMs() const { return sound_.samples.isEmpty() ? -1 : sound_.format.us(sound_.samples.size()) / 1000; }
+    qint64 lengthMs() const { return pcm_.isEmpty() ? -1 : Pcm::us(pcm_.size()) / 1000; }
     // The decode that runs may have ended: its sound is taken and told.
     void collect()
     {
@@ -105,7 +105,7 @@ private:
             const std::lock_guard lock(decode_->mutex);
             if (!decode_->done)
                 return; // told by an earlier decode, abandoned since
-            sound_ = std::move(decode_->sound).value_or(Sound());
+            pcm_ = std::move(decode_->pcm).value_or(QByteArray());
         }
         decode_.reset();
         if (onLoaded_)
@@ -118,7 +118,7 @@ private:
     Told told_{[this] { collect(); }}; // where the decoding thread's news arrive
     std::shared_ptr<Decode> decode_;   // the decode that runs, not yet collected
     OnLoaded onLoaded_;
-    Sound sound_;
+    QByteArray pcm_;
     std::function<void()> onFailed_;
     std::unique_ptr<AudioOutput> output_;
 };

@@ -112,9 +112,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     clip::SoundDecoder sound;
     if (const AVStream *stream = demuxer.stream(clip::Demuxer::Picture); stream && !picture.open(*stream))
         demuxer.dropStream(clip::Demuxer::Picture);
-    // The format the player has the sound decoded into.
+    // The module's one sound format (Pcm: 48 kHz, stereo, 16-bit), which the
+    // player has its sound decoded into.
     if (const AVStream *stream = demuxer.stream(clip::Demuxer::Sound);
-        stream && !(sound.open(*stream) && sound.setOutput(sound.format()))) {
+        stream && !(sound.open(*stream) && sound.setOutput(AV_SAMPLE_FMT_S16, 48000, 2))) {
         sound.close();
         demuxer.dropStream(clip::Demuxer::Sound);
     }
