@@ -33,8 +33,11 @@ inline constexpr int referenceFrames = 18;
 // Of the clip's budget, its picture decoder's frames may use this much.
 inline constexpr qint64 pictureFramesBytes = 96 * MiB;
 // The pictures converted for the view and waiting for their time: enough to
-// ride out a slow frame, few enough to keep a screen-sized queue small.
-inline constexpr qsizetype queuedPictures = 3;
+// ride out a slow frame, few enough to keep a screen-sized queue small. The
+// decoding thread makes the next one as soon as the player takes one, and
+// converting one of the game's clips takes a few milliseconds: two cover
+// 130 ms of a 15 fps clip, and a third cost a screen-sized picture more.
+inline constexpr qsizetype queuedPictures = 2;
 
 // The bytes one stream's queue holds at most, each packet counted as at
 // least packetCost (so that tiny packets, one sample frame each, count their

@@ -296,8 +296,12 @@ void Player::placeView()
         return;
     if (view_ && view_->parentWidget() != display_)
         delete view_;
-    if (display_ && !view_)
+    if (display_ && !view_) {
         view_ = new View(display_);
+        // A hidden window's clip shows the ground until its next picture:
+        // the last one is not kept for it.
+        view_->setOnLetGo([this] { shown_ = QImage(); });
+    }
     if (view_) {
         view_->setGeometry(rect_);
         view_->QWidget::show();

@@ -33,8 +33,11 @@ void View::hideEvent(QHideEvent *event)
 {
     // Hidden by the game (not minimised by the user), a stopped clip's window
     // shows no picture again before its next clip.
-    if (released_ && !event->spontaneous())
+    if (released_ && !event->spontaneous()) {
         image_ = QImage();
+        if (onLetGo_)
+            onLetGo_();
+    }
 }
 
 void View::paintEvent(QPaintEvent *)

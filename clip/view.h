@@ -11,6 +11,8 @@
 #include <QImage>
 #include <QWidget>
 
+#include <functional>
+
 namespace clip {
 
 class View final : public QWidget {
@@ -23,6 +25,9 @@ public:
     bool hasPicture() const { return !image_.isNull(); }
     // The clip no longer plays: no more pictures until the next show.
     void release() { released_ = true; }
+    // Runs when the view lets the picture go; whoever keeps a copy for it
+    // lets go too.
+    void setOnLetGo(std::function<void()> onLetGo) { onLetGo_ = std::move(onLetGo); }
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -31,6 +36,7 @@ protected:
 private:
     QImage image_;
     bool released_ = false;
+    std::function<void()> onLetGo_;
 };
 
 } // namespace clip

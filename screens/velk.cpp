@@ -34,12 +34,22 @@ QPushButton *glyphButton(QWidget *parent, const QString &caption, const QString 
 }
 
 // Narrows the label's letters, where its text is wider than the width, until
-// it fits; a text that fits keeps its font.
+// it fits; a text that fits keeps its font. Every stretch is a font of its
+// own, with its own glyphs and shaping tables (some 80 KiB and a
+// millisecond each), so the stretch is worked out from the text's width,
+// which narrows in proportion, and only that font is made; rounding of the
+// glyphs' widths may cost it a step or two.
 void narrowToFit(QLabel *label, int width)
 {
+    constexpr int kNarrowest = 80;
     QFont font = label->font();
-    for (int stretch = 99; stretch >= 80 && QFontMetricsF(font).horizontalAdvance(label->text()) > width; --stretch)
-        font.setStretch(stretch);
+    const qreal natural = QFontMetricsF(font).horizontalAdvance(label->text());
+    if (natural <= width)
+        return;
+    int stretch = std::clamp(int(100 * width / natural), kNarrowest, 99);
+    for (font.setStretch(stretch);
+         stretch > kNarrowest && QFontMetricsF(font).horizontalAdvance(label->text()) > width;)
+        font.setStretch(--stretch);
     label->setFont(font);
 }
 

@@ -10,6 +10,37 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QWindow>
+
+#include <functional>
+
+namespace {
+
+// Tells of every window the window system puts on the screen.
+class ExposeSpy final : public QObject {
+public:
+    explicit ExposeSpy(std::function<void()> onExpose) : onExpose_(std::move(onExpose))
+    {
+        QApplication::instance()->installEventFilter(this);
+    }
+    ~ExposeSpy() override { QApplication::instance()->removeEventFilter(this); }
+    ExposeSpy(const ExposeSpy &) = delete;
+    ExposeSpy &operator=(const ExposeSpy &) = delete;
+
+protected:
+    bool eventFilter(QObject *target, QEvent *event) override
+    {
+        if (const auto *window = qobject_cast<QWindow *>(target);
+            window && event->type() == QEvent::Expose && window->isExposed())
+            onExpose_();
+        return false;
+    }
+
+private:
+    std::function<void()> onExpose_;
+};
+
+} // namespace
 
 class TestStartup : public QObject {
     Q_OBJECT
@@ -32,6 +63,26 @@ private slots:
         // The settings window is the main one: closing it ends the game.
         Fixture::closeBox(f.forms().Form1);
         QVERIFY(f.process.terminated);
+    }
+
+    void settingsWindowIsOnTheScreenBeforeTheOthersAreMade()
+    {
+        // The player sees the first window without waiting for the eight
+        // hidden ones; they are all made before start() returns, so nothing
+        // the player does can reach a window that does not exist yet.
+        const qsizetype before = QApplication::topLevelWidgets().size();
+        fake::Kit kit;
+        Game game(kit.services);
+        qsizetype madeWhenExposed = -1;
+        const ExposeSpy spy([&] {
+            if (madeWhenExposed < 0)
+                madeWhenExposed = QApplication::topLevelWidgets().size() - before;
+        });
+        game.start();
+        QCOMPARE(QApplication::topLevelWidgets().size() - before, 9);
+        QCOMPARE(madeWhenExposed, qsizetype(1));
+        QVERIFY(game.forms().Form1->windowHandle()->isExposed());
+        QCOMPARE(visibleWindows(game), QStringList{"Form1"});
     }
 
     void emptyFormTakesItsLayout()
