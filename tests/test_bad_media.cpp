@@ -1326,7 +1326,7 @@ void TestBadMedia::theGamePlaysToItsEnd()
 
     auto play = std::make_unique<Play>(module());
     Play &p = *play;
-    const Forms &w = p.game.forms();
+    const Forms w = formsOf(p.game);
 
     // The ghost's picture on the settings window plays the sound once (on
     // one of the two ways only: a sound that plays takes its time).
@@ -1483,7 +1483,7 @@ void TestBadMedia::soundTroubleCostsOnlySound()
         server_->pause();
     auto play = std::make_unique<Play>(module());
     Play &p = *play;
-    const Forms &w = p.game.forms();
+    const Forms w = formsOf(p.game);
     const QRect rect(10, 10, 200, 200);
     auto answers = [&] {
         // A posted event runs well within a generous bound: the GUI thread is free.
@@ -1652,7 +1652,7 @@ void TestBadMedia::theSoundServerDiesWhileAClipPlays()
     QVERIFY(enter(Bad::Intact));
     auto play = std::make_unique<Play>(module());
     Play &p = *play;
-    const Forms &w = p.game.forms();
+    const Forms w = formsOf(p.game);
     const QRect rect(10, 10, 200, 200);
 
     w.Form1->BitBtn1->click();
