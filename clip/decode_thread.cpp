@@ -100,7 +100,18 @@ void DecodeThread::loop(Decoding &decoding)
         },
         Qt::DirectConnection);
     dispatcher_ = dispatcher;
+    {
+        const std::lock_guard lock(shared_.mutex);
+        asked_ = &steps;
+        decoding_ = &decoding;
+    }
     exec();
+    {
+        // What is still asked goes with steps, unanswered.
+        const std::lock_guard lock(shared_.mutex);
+        asked_ = nullptr;
+        decoding_ = nullptr;
+    }
     dispatcher_ = nullptr;
 }
 
@@ -164,12 +175,6 @@ DecodeThread::Due DecodeThread::takeDue()
     if (due.picture)
         wake();
     return due;
-}
-
-DecodeThread::Figures DecodeThread::figures() const
-{
-    const std::lock_guard lock(shared_.mutex);
-    return {shared_.soundPlayedUs, shared_.soundRunning, shared_.mostHeldBytes, shared_.mostSoundBytes};
 }
 
 } // namespace clip

@@ -66,14 +66,6 @@ public:
     };
     Due takeDue();
 
-    struct Figures {
-        qint64 soundPlayedUs = -1;
-        bool soundRunning = false;
-        qint64 mostHeldBytes = 0;
-        qint64 mostSoundBytes = 0;
-    };
-    Figures figures() const;
-
     // Tells the thread to stop and returns at once; it finishes by itself
     // (finished()) within one step.
     void end();
@@ -90,6 +82,8 @@ protected:
     void run() override;
 
 private:
+    friend class Watch; // the module's tests ask the decoding (clip/watch.h)
+
     void loop(Decoding &decoding);
     void wake();
 
@@ -103,6 +97,10 @@ private:
     std::atomic<bool> stop_{false};
     std::atomic<QAbstractEventDispatcher *> dispatcher_{nullptr};
     mutable Shared shared_;
+    // While the loop runs, under shared_'s mutex: an object of this thread and
+    // the decoding, for what the module's tests ask between two steps.
+    QObject *asked_ = nullptr;
+    Decoding *decoding_ = nullptr;
 };
 
 } // namespace clip

@@ -24,6 +24,7 @@
 #include "tests/support/fixture.h"
 #include "tests/support/media.h"
 #include "tests/support/paths.h"
+#include "clip/watch.h"
 #include "toolkit/dispatcher.h"
 #include "toolkit/qt_clip_module.h"
 #include "toolkit/qt_media.h"
@@ -50,6 +51,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <optional>
 #include <vector>
@@ -503,7 +505,6 @@ public:
         timed(QStringLiteral("stop"), [&] { real_.stop(); });
     }
     std::vector<SoundCall> calls;
-    qint64 lastLengthMs() const { return real_.lastLengthMs(); }
 
     QStringList log() const
     {
@@ -582,6 +583,44 @@ qint64 slowestAnswerMs(int forMs)
     }
     return slowest;
 }
+
+// The most a player's loaded clip held at once, as its decoding thread
+// answers every 10 ms from the event loop, while this lives. The player's
+// decoding threads must end before it goes.
+class HeldWatch {
+public:
+    HeldWatch(clip::watch::Functions watch, const tk::clip::Player &player) : watch_(watch), player_(player)
+    {
+        QObject::connect(&timer_, &QTimer::timeout, &context_, [this] { ask(); });
+        timer_.start(10);
+    }
+    const clip::watch::Held &most() const { return most_; }
+    int answers() const { return answers_; }
+
+private:
+    void ask()
+    {
+        // A question to a thread that ended meanwhile gets no answer.
+        if (asking_ && sinceAsked_.elapsed() < 500)
+            return;
+        asking_ = watch_.ask(player_, &context_, [this](const clip::watch::Held &held) {
+            asking_ = false;
+            ++answers_;
+            most_.bytes = qMax(most_.bytes, held.bytes);
+            most_.soundBytes = qMax(most_.soundBytes, held.soundBytes);
+        });
+        sinceAsked_.start();
+    }
+
+    clip::watch::Functions watch_;
+    const tk::clip::Player &player_;
+    QObject context_;
+    QTimer timer_;
+    QElapsedTimer sinceAsked_;
+    bool asking_ = false;
+    int answers_ = 0;
+    clip::watch::Held most_;
+};
 
 // What a short program prints, or nothing when it fails or takes long.
 std::optional<QByteArray> outputOf(const QString &program, const QStringList &args)
@@ -714,6 +753,49 @@ private:
     bool paused_ = false;
 };
 
+// The server's output as recorded (48 kHz mono, signed 16-bit), in blocks of
+// 2 ms: whether each is loud, against the loudest sample and a floor.
+std::vector<bool> loudBlocks(const QByteArray &raw)
+{
+    std::vector<int> peaks;
+    int peak = 0;
+    for (qsizetype at = 0; at + 1 < raw.size(); at += 2) {
+        const int sample = qAbs(int(qFromLittleEndian<qint16>(raw.constData() + at)));
+        if ((at / 2) % 96 == 0)
+            peaks.push_back(0);
+        peaks.back() = qMax(peaks.back(), sample);
+        peak = qMax(peak, sample);
+    }
+    std::vector<bool> loud(peaks.size());
+    std::transform(peaks.begin(), peaks.end(), loud.begin(), [&](int block) { return block > qMax(peak / 8, 50); });
+    return loud;
+}
+
+// How many ms of the recording were loud.
+qint64 loudMsOf(const QByteArray &raw)
+{
+    const std::vector<bool> loud = loudBlocks(raw);
+    return 2 * qint64(std::count(loud.begin(), loud.end(), true));
+}
+
+// The loud stretches of a recording, as (start, length) in ms; quiet gaps
+// shorter than 10 ms do not part them.
+std::vector<std::pair<qint64, qint64>> burstsOf(const QByteArray &raw)
+{
+    const std::vector<bool> loud = loudBlocks(raw);
+    std::vector<std::pair<qint64, qint64>> bursts;
+    for (qsizetype i = 0; i < qsizetype(loud.size()); ++i) {
+        if (!loud[size_t(i)])
+            continue;
+        const qint64 ms = 2 * i;
+        if (!bursts.empty() && ms - (bursts.back().first + bursts.back().second) <= 10)
+            bursts.back().second = ms + 2 - bursts.back().first;
+        else
+            bursts.emplace_back(ms, 2);
+    }
+    return bursts;
+}
+
 } // namespace
 
 class TestBadMedia : public QObject {
@@ -739,6 +821,8 @@ private slots:
     void soundTroubleCostsOnlySound();
     void aShortSoundIsHeardWhole_data();
     void aShortSoundIsHeardWhole();
+    void theGhostsSoundIsHeardAsAsked_data();
+    void theGhostsSoundIsHeardAsAsked();
     // Last: it ends the sound server.
     void theSoundServerDiesWhileAClipPlays();
 
@@ -1065,8 +1149,9 @@ void TestBadMedia::aSoundPlaysOrIsSilenceInTime()
     clock.start();
     sound.playSync(kGespenstSound);
     const qint64 ms = clock.elapsed();
-    QVERIFY2(qAbs(sound.lastLengthMs() - length) <= 5,
-             qPrintable(QStringLiteral("decoded %1 ms of %2 ms").arg(sound.lastLengthMs()).arg(length)));
+    const qint64 decoded = decodedLengthMs(clips, kGespenstSound);
+    QVERIFY2(qAbs(decoded - length) <= 5,
+             qPrintable(QStringLiteral("decoded %1 ms of %2 ms").arg(decoded).arg(length)));
     if (!soundDevice_ || length < 0) {
         QVERIFY2(ms < promptMs, qPrintable(QStringLiteral("playSync took %1 ms").arg(ms)));
     } else {
@@ -1084,11 +1169,16 @@ void TestBadMedia::aSoundPlaysOrIsSilenceInTime()
     QVERIFY(clock.elapsed() < promptMs);
     sound.stop();
 
-    // Whatever the kind left behind, a sound mended afterwards plays.
+    // Whatever the kind left behind, a sound mended afterwards plays: the
+    // private server plays it.
     QVERIFY(enter(Bad::Intact));
-    sound.playLoop(kGespenstSound);
     const qint64 intact = lengthOf(Bad::Intact);
-    QTRY_VERIFY_WITH_TIMEOUT(qAbs(sound.lastLengthMs() - intact) <= 5, 5000);
+    QVERIFY2(qAbs(decodedLengthMs(clips, kGespenstSound) - intact) <= 5, "the mended sound does not decode");
+    if (mode_ == Mode::SoundDevice)
+        QTRY_COMPARE_WITH_TIMEOUT(server_->playing(), 0, 5000);
+    sound.playLoop(kGespenstSound);
+    if (mode_ == Mode::SoundDevice)
+        QTRY_COMPARE_WITH_TIMEOUT(server_->playing(), 1, 5000);
     // The sound goes with a loop still running.
 }
 
@@ -1152,87 +1242,128 @@ void TestBadMedia::aCraftedClipPlaysInTimeOrFailsAtOnce()
     const auto back = qScopeGuard([&] { QDir::setCurrent(previousDir_); });
     auto window = darkWindow({250, 250});
     tk::ClipModule &clips = clipModuleOf(module());
-    tk::QtMediaPlayer player(clips);
-    player.setFileName(QStringLiteral("1.avi"));
-
-    QVERIFY(resetPeak());
-    const qint64 before = peakKiB();
-    std::optional<QString> thrown;
-    QElapsedTimer clock;
-    clock.start();
-    {
+    if (mode_ == Mode::NoClipModule) {
+        // The game's player tells why without the module.
+        tk::QtMediaPlayer player(clips);
+        player.setFileName(QStringLiteral("1.avi"));
         const AsAnyUser user;
+        std::optional<QString> thrown;
         try {
             player.open();
         } catch (const tk::Failure &f) {
             thrown = f.message();
         }
-    }
-    const qint64 openMs = clock.elapsed();
-    if (!failure.isEmpty()) {
         QVERIFY2(thrown, "the clip opened");
         QCOMPARE(*thrown, failure);
+        return;
+    }
+    const clip::watch::Functions watch = clipWatchOf(module());
+    QVERIFY(watch.state && watch.ask);
+    QVERIFY(clips.module());
+    std::unique_ptr<tk::clip::Player> player = clips.module()->createPlayer();
+    const auto expected = [&] {
+        if (failure == tk::mediatext::notReadable)
+            return tk::clip::OpenResult::NotReadable;
+        return failure.isEmpty() ? tk::clip::OpenResult::Opened : tk::clip::OpenResult::NotDecodable;
+    }();
+    // What the server plays from the open on, to hear the sound past its
+    // change; the recorder's stream is up first.
+    Child recorder;
+    const QString recording = dir_.filePath(QStringLiteral("heard.raw"));
+    const bool listen = mode_ == Mode::SoundDevice && liveAfterMs > 0;
+    if (listen) {
+        QVERIFY(server_->record(recorder, recording));
+        QTest::qWait(1000);
+    }
+
+    QVERIFY(resetPeak());
+    const qint64 before = peakKiB();
+    tk::clip::OpenResult result = tk::clip::OpenResult::NoAnswer;
+    QElapsedTimer clock;
+    clock.start();
+    {
+        const AsAnyUser user;
+        result = player->open("1.avi");
+    }
+    const qint64 openMs = clock.elapsed();
+    if (expected != tk::clip::OpenResult::Opened) {
+        QCOMPARE(result, expected);
         QVERIFY2(openMs < promptMs, qPrintable(QStringLiteral("failing took %1 ms").arg(openMs)));
-        QVERIFY(!player.isOpen());
+        QVERIFY(!player->isOpen());
     } else {
-        QVERIFY2(!thrown, qPrintable(QStringLiteral("open failed: ") + thrown.value_or(QString())));
+        QCOMPARE(result, tk::clip::OpenResult::Opened);
+        const HeldWatch held(watch, *player);
         const QRect rect(10, 10, 200, 200);
-        playIn(player, *window, rect);
+        player->setDisplay(window.get());
+        player->setDisplayRect(rect);
+        player->play();
         // A stop while the decoding thread works ahead (the first pictures)
         // returns at once, and play goes on from there.
-        QTRY_VERIFY_WITH_TIMEOUT(player.status().positionUs >= 100'000, kFrameWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(watch.state(*player).positionUs >= 100'000, kFrameWaitMs);
         clock.restart();
-        player.stop();
+        player->stop();
         const qint64 stopMs = clock.elapsed();
         QVERIFY2(stopMs < stopPromptMs, qPrintable(QStringLiteral("stop took %1 ms").arg(stopMs)));
-        player.play();
+        player->play();
         // Meanwhile the GUI thread is free for events: decoding, conversion
-        // and scaling happen elsewhere.
+        // and scaling happen elsewhere, and each of the player's wakes is
+        // short.
         const qint64 slowestMs = slowestAnswerMs(1500);
         QVERIFY2(slowestMs < answerMs,
                  qPrintable(QStringLiteral("a posted event waited %1 ms while the clip played").arg(slowestMs)));
-        const tk::clip::Status playing = player.status();
+        const clip::watch::PlayerState playing = watch.state(*player);
         QVERIFY(playing.playing || playing.ended);
-        if (playing.soundRunning) {
-            // The sound stops with the picture and goes on with it.
-            player.stop();
-            const qint64 played = player.status().soundPlayedUs;
+        // The server plays the clip's sound well before its end: it stops
+        // with the picture and goes on with it.
+        if (mode_ == Mode::SoundDevice && playing.playing && server_->playing() == 1
+            && (lengthMs < 0 || playing.positionUs < (lengthMs - 1000) * qint64(1000))) {
+            player->stop();
+            QTRY_COMPARE_WITH_TIMEOUT(server_->playing(), 0, 3000);
             QTest::qWait(400);
-            QVERIFY(!player.status().soundRunning);
-            QCOMPARE(player.status().soundPlayedUs, played);
-            player.play();
-            QTRY_VERIFY(player.status().soundPlayedUs > played);
+            QCOMPARE(server_->playing(), 0);
+            player->play();
+            QTRY_COMPARE_WITH_TIMEOUT(server_->playing(), 1, 3000);
         }
         if (liveAfterMs > 0) {
-            QTRY_VERIFY_WITH_TIMEOUT(player.status().positionUs >= liveAfterMs * qint64(1000), 10 * liveAfterMs);
+            QTRY_VERIFY_WITH_TIMEOUT(watch.state(*player).positionUs >= liveAfterMs * qint64(1000), 10 * liveAfterMs);
             QTRY_VERIFY_WITH_TIMEOUT(moves(*window, rect), kFrameWaitMs);
-            if (soundDevice_) {
-                const qint64 played = player.status().soundPlayedUs;
-                QTRY_VERIFY(player.status().soundPlayedUs > played + 200'000);
+            if (listen) {
+                // Heard from the start past the change, but for what the
+                // stop and the server's start cost.
+                QTRY_VERIFY_WITH_TIMEOUT(watch.state(*player).positionUs >= (liveAfterMs + 300) * qint64(1000),
+                                         10 * liveAfterMs);
+                recorder.end();
+                const qint64 loudMs = loudMsOf(readFile(recording));
+                QVERIFY2(loudMs >= liveAfterMs - 300,
+                         qPrintable(QStringLiteral("%1 ms of the sound heard by %2 ms").arg(loudMs).arg(liveAfterMs)));
             }
         }
         if (lengthMs > 0) {
             // It ends where its longer stream ends, however long the machine takes.
-            QTRY_VERIFY_WITH_TIMEOUT(player.status().ended, 10 * lengthMs);
-            const qint64 endMs = player.status().positionUs / 1000;
+            QTRY_VERIFY_WITH_TIMEOUT(watch.state(*player).ended, 10 * lengthMs);
+            const qint64 endMs = watch.state(*player).positionUs / 1000;
             QVERIFY2(endMs >= lengthMs - 100 && endMs <= lengthMs + 100,
                      qPrintable(QStringLiteral("it ended at %1 ms of %2 ms").arg(endMs).arg(lengthMs)));
         }
-        const tk::clip::Status status = player.status();
-        qInfo("open %lld ms, stop %lld ms, slowest answer %lld ms, held at most %lld KiB, longest wake %lld us", openMs,
-              stopMs, slowestMs, status.mostHeldBytes / 1024, status.longestTickUs);
-        QVERIFY2(status.mostHeldBytes < 4 * 1024 * 1024,
-                 qPrintable(QStringLiteral("%1 bytes held for the clip").arg(status.mostHeldBytes)));
+        player->stop();
+        // A stopped clip keeps nothing of its file and decoders.
+        QVERIFY(!watch.state(*player).loaded);
+        const clip::watch::Held most = held.most();
+        qInfo("open %lld ms, stop %lld ms, slowest answer %lld ms, held at most %lld KiB (%d answers)", openMs, stopMs,
+              slowestMs, most.bytes / 1024, held.answers());
+        QVERIFY2(held.answers() >= 3, qPrintable(QStringLiteral("%1 answers").arg(held.answers())));
+        QVERIFY2(most.bytes < 4 * 1024 * 1024,
+                 qPrintable(QStringLiteral("%1 bytes held for the clip").arg(most.bytes)));
         // Decoded sound is kept only ahead of what is heard: sound that was
         // played or skipped (no device: all of it) goes, so the queue never
         // holds more than its most (3 s of 48 kHz stereo) and a little.
         constexpr qint64 mostSoundBytes = 3 * 48000 * 4 + 64 * 1024;
-        QVERIFY2(status.mostSoundBytes <= mostSoundBytes,
-                 qPrintable(QStringLiteral("%1 bytes of sound held").arg(status.mostSoundBytes)));
+        QVERIFY2(most.soundBytes <= mostSoundBytes,
+                 qPrintable(QStringLiteral("%1 bytes of sound held").arg(most.soundBytes)));
+        // Its decoding threads end before the watch goes.
+        player.reset();
     }
-    player.stop();
-    // A stopped clip keeps nothing of its file and decoders.
-    QVERIFY(!player.status().loaded);
+    player.reset();
     // Nothing ever took more than a normal clip and a margin. AddressSanitizer
     // keeps freed memory in its quarantine (256 MiB) to catch late uses, and
     // the peak counts it: at 4096 x 4096, 24 MiB a picture, what the clip
@@ -1500,7 +1631,8 @@ void TestBadMedia::soundTroubleCostsOnlySound()
         QTest::mouseClick(w.Form1->Image1, Qt::LeftButton);
         const qint64 ghostMs = clock.elapsed();
         const qint64 length = t == Trouble::SlowWav ? -1 : 2000;
-        QVERIFY2(qAbs(p.sound.lastLengthMs() - length) <= 5, qPrintable(QString::number(p.sound.lastLengthMs())));
+        const qint64 decoded = decodedLengthMs(clipModuleOf(module()), kGespenstSound);
+        QVERIFY2(qAbs(decoded - length) <= 5, qPrintable(QString::number(decoded)));
         QVERIFY2(ghostMs < qMax<qint64>(0, length) + tk::QtSound::endAllowanceMs + promptMs,
                  qPrintable(QStringLiteral("the ghost took %1 ms").arg(ghostMs)));
         if (soundDevice_ && length > 0 && t != Trouble::HangsBeforeGame)
@@ -1640,6 +1772,92 @@ void TestBadMedia::aShortSoundIsHeardWhole()
                                 .arg(samples.size() / 48)));
     }
     QDir::setCurrent(previousDir_);
+}
+
+void TestBadMedia::theGhostsSoundIsHeardAsAsked_data()
+{
+    QTest::addColumn<QString>("asked");
+    QTest::addColumn<int>("fewest"); // bursts heard
+    QTest::addColumn<int>("most");
+    QTest::newRow("a loop goes on from its start") << "loop" << 5 << 6;
+    QTest::newRow("once") << "sync" << 1 << 1;
+    QTest::newRow("a loop ended by a sound once") << "loop, then sync" << 1 << 3;
+    QTest::newRow("stop silences a loop") << "loop, then stop" << 1 << 3;
+    QTest::newRow("stopped while it decodes") << "stop at once" << 0 << 0;
+    QTest::newRow("a missing sound while it decodes") << "missing at once" << 0 << 0;
+    QTest::newRow("the sound goes while it decodes") << "gone at once" << 0 << 0;
+}
+
+void TestBadMedia::theGhostsSoundIsHeardAsAsked()
+{
+    // The ghost's sound as the server plays it: a 600 ms sound whose first
+    // 150 ms are loud, so that each time it starts over shows as a burst. A
+    // loop starts over from its first sample, again and again, until stopped;
+    // a sound asked once is heard once; a sound stopped or replaced before
+    // its decode ends is never heard.
+    QFETCH(QString, asked);
+    QFETCH(int, fewest);
+    QFETCH(int, most);
+    if (mode_ != Mode::SoundDevice)
+        QSKIP("only with the private sound server, whose output is recorded");
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    constexpr int rate = 22050;
+    QByteArray samples;
+    for (int i = 0; i < rate * 6 / 10; ++i)
+        samples += le16(quint16(qint16(i < rate * 15 / 100 ? 16000 * std::sin(i * 2 * M_PI * 440 / rate) : 0)));
+    const QByteArray fmt = le16(1) + le16(1) + le32(rate) + le32(rate * 2) + le16(2) + le16(16);
+    QVERIFY(writeFile(folder.filePath(kGespenstSound),
+                      chunk("RIFF", "WAVE" + chunk("fmt ", fmt) + chunk("data", samples))));
+    QVERIFY(QDir::setCurrent(folder.path()));
+    const auto back = qScopeGuard([&] { QDir::setCurrent(previousDir_); });
+    tk::ClipModule &clips = clipModuleOf(module());
+    auto sound = std::make_unique<tk::QtSound>(clips);
+    QTRY_COMPARE_WITH_TIMEOUT(server_->playing(), 0, 5000); // nothing else on the server
+    Child recorder;
+    const QString recording = folder.filePath(QStringLiteral("heard.raw"));
+    QVERIFY(server_->record(recorder, recording));
+    QTest::qWait(1000); // the recorder's stream is up
+
+    if (asked == "sync") {
+        sound->playSync(kGespenstSound);
+    } else if (asked.startsWith("loop")) {
+        sound->playLoop(kGespenstSound);
+        QTRY_COMPARE_WITH_TIMEOUT(server_->playing(), 1, 5000);
+        // The server plays what it is given about 0.8 s later, and a stop
+        // drops what it has not played yet.
+        QTest::qWait(asked == "loop" ? 3300 : 2000);
+        if (asked == "loop, then sync")
+            sound->playSync(QStringLiteral("fehlt.wav"));
+        else
+            sound->stop();
+    } else {
+        sound->playLoop(kGespenstSound);
+        if (asked == "stop at once")
+            sound->stop();
+        else if (asked == "missing at once")
+            sound->playLoop(QStringLiteral("fehlt.wav"));
+        else
+            sound.reset();
+    }
+    QTest::qWait(1500); // what would still come has come
+    recorder.end();
+    const std::vector<std::pair<qint64, qint64>> bursts = burstsOf(readFile(recording));
+    QStringList heard;
+    for (const auto &[at, ms] : bursts)
+        heard << QStringLiteral("%1+%2").arg(at).arg(ms);
+    const QByteArray told = heard.join(u' ').toLatin1();
+    QVERIFY2(int(bursts.size()) >= fewest && int(bursts.size()) <= most, told.constData());
+    // Each start is the sound's start, 600 ms after the one before; a stop
+    // may cut the last short, and the server's idle output may cost the
+    // first its first moment.
+    for (size_t i = 1; i < bursts.size(); ++i) {
+        QVERIFY2(qAbs(bursts[i].first - bursts[i - 1].first - 600) <= 30, told.constData());
+        if (i + 1 < bursts.size())
+            QVERIFY2(qAbs(bursts[i].second - 150) <= 30, told.constData());
+    }
+    if (bursts.size() > 1 || asked == "sync")
+        QVERIFY2(bursts[0].second >= 100 && bursts[0].second <= 180, told.constData());
 }
 
 void TestBadMedia::theSoundServerDiesWhileAClipPlays()
