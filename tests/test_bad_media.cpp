@@ -239,6 +239,8 @@ enum class Crafted {
     OneHugeSoundChunk,
     SoundWithoutRate,
     SevenOneFloatSound,
+    ScatteredBrokenPictures,
+    BFrames,
     HugePicture,
     PictureLargerThanItsHeader,
     PlaylistNamingAPipe,
@@ -994,6 +996,21 @@ QString TestBadMedia::makeCrafted(Crafted crafted, const QByteArray &folder)
         return ffmpeg({"-f", "lavfi", "-i", "testsrc=size=80x60:rate=10:duration=6", "-f", "lavfi", "-i",
                        "sine=duration=6:sample_rate=48000", "-ac", "8", "-c:v", "mjpeg", "-c:a", "pcm_f32le"},
                       clip);
+    case Crafted::ScatteredBrokenPictures: { // every other of 300 pictures is noise, at 50 a second
+        QImage picture(16, 16, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QByteArray avi = mjpegAvi(QList<QImage>(300, picture), 50);
+        qsizetype at = avi.indexOf("movi");
+        for (int frame = 0; frame < 300; ++frame) {
+            at = avi.indexOf("00dc", at + 4);
+            const quint32 size = qFromLittleEndian<quint32>(avi.constData() + at + 4);
+            if (frame % 2)
+                avi.replace(at + 8, qsizetype(size), randomBytes(qsizetype(size), quint32(frame)));
+        }
+        return writeFile(clip, avi) ? QString() : clip;
+    }
+    case Crafted::BFrames: // pictures that come out of the decoder a frame late
+        return ffmpeg({"-f", "lavfi", "-i", "testsrc=size=80x60:rate=5:duration=3", "-c:v", "mpeg4", "-bf", "2"}, clip);
     case Crafted::HugePicture:
     case Crafted::PictureLargerThanItsHeader:
         return writeFile(clip, hugePictureAvi(crafted == Crafted::HugePicture)) ? QString() : clip;
@@ -1210,6 +1227,10 @@ void TestBadMedia::aCraftedClipPlaysInTimeOrFailsAtOnce_data()
     row("one 20 MB sound chunk", Crafted::OneHugeSoundChunk) << plays << plays << 2000 << -1;
     row("sound claiming 0 Hz", Crafted::SoundWithoutRate) << plays << plays << 2000 << -1;
     row("7.1 float sound", Crafted::SevenOneFloatSound) << plays << plays << 6000 << 4000;
+    // Broken pictures here and there, never many in a row, cost only
+    // themselves; pictures the decoder holds back come out at the end.
+    row("every other picture broken", Crafted::ScatteredBrokenPictures) << plays << plays << 6000 << -1;
+    row("B-frames", Crafted::BFrames) << plays << plays << 3000 << -1;
     row("16000 x 16000 picture", Crafted::HugePicture) << notDecodable << notDecodable << 0 << -1;
     row("picture larger than its header", Crafted::PictureLargerThanItsHeader)
         << notDecodable << notDecodable << 0 << -1;

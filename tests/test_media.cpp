@@ -102,6 +102,8 @@ private slots:
 
     void framesAreDrawnScaledIntoTheRectangle();
     void realClipIsDrawnIntoItsRectangle();
+    void greysAreDrawnAsTheyAre_data();
+    void greysAreDrawnAsTheyAre();
     void openFailsWithItsMessage_data();
     void openFailsWithItsMessage();
     void failedOpenClosesTheClipBefore();
@@ -200,6 +202,35 @@ void TestMedia::realClipIsDrawnIntoItsRectangle()
 
     QTRY_VERIFY_WITH_TIMEOUT(anyPixelOtherThanGround(shot(*window), rect), kFrameWaitMs);
     QVERIFY(untouchedAround(shot(*window), rect));
+}
+
+void TestMedia::greysAreDrawnAsTheyAre_data()
+{
+    // The clips' JPEG pictures use the full range of levels: a grey drawn
+    // as if from the video range (16 to 235) comes out darker or lighter by
+    // up to 14 levels.
+    QTest::addColumn<int>("level");
+    for (const int level : {40, 128, 200})
+        QTest::newRow(qPrintable(QStringLiteral("grey %1").arg(level))) << level;
+}
+
+void TestMedia::greysAreDrawnAsTheyAre()
+{
+    QFETCH(int, level);
+    const QColor grey(level, level, level);
+    const QString name = QStringLiteral("grau%1.avi").arg(level);
+    QVERIFY(writeFile(dir_.filePath(name), mjpegAvi(QList<QImage>(10, solid(grey)), 10)));
+    auto window = darkWindow({200, 150});
+    const QRect rect(10, 10, 80, 60);
+    auto player = playInto(*window, name, rect);
+    QTRY_VERIFY_WITH_TIMEOUT(shot(*window).pixel(rect.center()) != kGround.rgb(), kFrameWaitMs);
+    const QRgb shown = shot(*window).pixel(rect.center());
+    QVERIFY2(qAbs(qRed(shown) - level) <= 3 && qAbs(qGreen(shown) - level) <= 3 && qAbs(qBlue(shown) - level) <= 3,
+             qPrintable(QStringLiteral("grey %1 drawn as %2, %3, %4")
+                            .arg(level)
+                            .arg(qRed(shown))
+                            .arg(qGreen(shown))
+                            .arg(qBlue(shown))));
 }
 
 void TestMedia::openFailsWithItsMessage_data()
