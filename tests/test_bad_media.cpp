@@ -755,6 +755,20 @@ private:
     bool paused_ = false;
 };
 
+// A WAV at 22,050 Hz, mono, of that many ms: a tone of 440 Hz for the first
+// loudMs of every periodMs, silence between.
+QByteArray beepsWav(int ms, int periodMs, int loudMs)
+{
+    constexpr int rate = 22050;
+    QByteArray samples;
+    for (int i = 0; i < qint64(rate) * ms / 1000; ++i) {
+        const bool loud = qint64(i) * 1000 / rate % periodMs < loudMs;
+        samples += le16(quint16(qint16(loud ? 16000 * std::sin(i * 2 * M_PI * 440 / rate) : 0)));
+    }
+    const QByteArray fmt = le16(1) + le16(1) + le32(rate) + le32(rate * 2) + le16(2) + le16(16);
+    return chunk("RIFF", "WAVE" + chunk("fmt ", fmt) + chunk("data", samples));
+}
+
 // The server's output as recorded (48 kHz mono, signed 16-bit), in blocks of
 // 2 ms: whether each is loud, against the loudest sample and a floor.
 std::vector<bool> loudBlocks(const QByteArray &raw)
@@ -825,6 +839,8 @@ private slots:
     void aShortSoundIsHeardWhole();
     void theGhostsSoundIsHeardAsAsked_data();
     void theGhostsSoundIsHeardAsAsked();
+    void aClipGoesOnWithItsSoundWhereItStood_data();
+    void aClipGoesOnWithItsSoundWhereItStood();
     // Last: it ends the sound server.
     void theSoundServerDiesWhileAClipPlays();
 
@@ -1879,6 +1895,81 @@ void TestBadMedia::theGhostsSoundIsHeardAsAsked()
     }
     if (bursts.size() > 1 || asked == "sync")
         QVERIFY2(bursts[0].second >= 100 && bursts[0].second <= 180, told.constData());
+}
+
+void TestBadMedia::aClipGoesOnWithItsSoundWhereItStood_data()
+{
+    QTest::addColumn<bool>("picture");
+    QTest::newRow("picture and sound") << true;
+    QTest::newRow("sound only") << false;
+}
+
+void TestBadMedia::aClipGoesOnWithItsSoundWhereItStood()
+{
+    // A clip that beeps for 100 ms at each whole second of its 4 s, stopped
+    // just after the beep at 1 s and played again, goes on from where it
+    // stood with its sound lined up: the beeps at 2 s and 3 s are heard,
+    // nothing from before them again, none of it early.
+    QFETCH(bool, picture);
+    if (mode_ != Mode::SoundDevice)
+        QSKIP("only with the private sound server, whose output is recorded");
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString beeps = folder.filePath(picture ? QStringLiteral("beeps.wav") : QStringLiteral("1.avi"));
+    QVERIFY(writeFile(beeps, beepsWav(4000, 1000, 100)));
+    const QString clip = folder.filePath(QStringLiteral("1.avi"));
+    if (picture) {
+        const QString why = ffmpeg({"-f", "lavfi", "-i", "testsrc=size=80x60:rate=10:duration=4", "-i", beeps, "-c:v",
+                                    "mjpeg", "-c:a", "pcm_s16le"},
+                                   clip);
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+    }
+    const clip::watch::Functions watch = clipWatchOf(module());
+    tk::clip::Module *clips = clipModuleOf(module()).module();
+    QVERIFY(watch.state && clips);
+    std::unique_ptr<tk::clip::Player> player = clips->createPlayer();
+    auto window = darkWindow({250, 250});
+    player->setDisplay(window.get());
+    player->setDisplayRect({10, 10, 200, 200});
+    QTRY_COMPARE_WITH_TIMEOUT(server_->playing(), 0, 5000); // nothing else on the server
+    Child recorder;
+    const QString recording = folder.filePath(QStringLiteral("heard.raw"));
+    QVERIFY(server_->record(recorder, recording));
+    QTest::qWait(1000); // the recorder's stream is up
+
+    QCOMPARE(player->open(QFile::encodeName(clip)), tk::clip::OpenResult::Opened);
+    player->play();
+    QElapsedTimer clock;
+    clock.start();
+    while (watch.state(*player).positionUs < 1'150'000 && clock.elapsed() < 10000)
+        QTest::qWait(2);
+    player->stop();
+    const qint64 stoodUs = watch.state(*player).positionUs;
+    QVERIFY2(stoodUs >= 1'150'000 && stoodUs < 1'500'000, qPrintable(QString::number(stoodUs)));
+    QTest::qWait(500);
+    player->play();
+    QTRY_VERIFY_WITH_TIMEOUT(watch.state(*player).ended, 10000);
+    QTest::qWait(1500); // the sound's stream drains
+    recorder.end();
+    player.reset();
+
+    const std::vector<std::pair<qint64, qint64>> bursts = burstsOf(readFile(recording));
+    QStringList heard;
+    for (const auto &[at, ms] : bursts)
+        heard << QStringLiteral("%1+%2").arg(at).arg(ms);
+    const QByteArray told = heard.join(u' ').toLatin1();
+    // The server plays a new stream late (up to a second on the private
+    // one, by a different time at each start), and the stop drops what it
+    // has not played: the beep at 1 s is heard before the stop or not at
+    // all. After it come the beeps at 2 s and 3 s, a second apart and
+    // whole; any other burst is sound from before where the clip stood.
+    QVERIFY2(bursts.size() == 3 || bursts.size() == 4, told.constData());
+    if (bursts.size() == 4)
+        QVERIFY2(qAbs(bursts[1].first - bursts[0].first - 1000) <= 30, told.constData());
+    const auto &[twoAt, twoMs] = bursts[bursts.size() - 2];
+    const auto &[threeAt, threeMs] = bursts.back();
+    QVERIFY2(qAbs(threeAt - twoAt - 1000) <= 30, told.constData());
+    QVERIFY2(qAbs(twoMs - 100) <= 30 && qAbs(threeMs - 100) <= 30, told.constData());
 }
 
 void TestBadMedia::theSoundServerDiesWhileAClipPlays()
