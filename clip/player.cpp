@@ -126,6 +126,7 @@ OpenResult Player::open(const QByteArray &fileName)
         opening_ = &opening;
         QTimer limit;
         limit.setSingleShot(true);
+        limit.setTimerType(Qt::PreciseTimer); // not up to 5 % before the limit
         QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
         limit.start(int(qMax<qint64>(0, deadline.remainingTime())));
         loop.exec(QEventLoop::ExcludeUserInputEvents);

@@ -107,6 +107,7 @@ private slots:
     void openFailsWithItsMessage_data();
     void openFailsWithItsMessage();
     void failedOpenClosesTheClipBefore();
+    void anOpenFindingNoPictureGivesUpInTime();
     void nothingHappensWithoutAnOpenClip();
     void playAtTheEndRewinds();
     void stopKeepsTheClipAndItsLastFrame();
@@ -277,6 +278,40 @@ void TestMedia::failedOpenClosesTheClipBefore()
     QVERIFY(!player->isOpen());
     QVERIFY(filled(shot(*window), rect, kGround));
     player->stop(); // no clip any more: nothing happens
+}
+
+void TestMedia::anOpenFindingNoPictureGivesUpInTime()
+{
+    // A clip whose headers promise pictures, followed by 4 GiB of nothing
+    // (a sparse file: it costs no disk), which FFmpeg's reader scans byte by
+    // byte for the next chunk: that takes longer than an open may, so the
+    // open gives up at its limit of 5 s with its text, and the decoding
+    // stops reading there too, so the player goes at once.
+    const QByteArray avi = mjpegAvi({solid(red)}, 10);
+    const qsizetype movi = avi.indexOf("movi");
+    QVERIFY(movi > 8);
+    QByteArray head = avi.left(movi - 8) + "LIST" + le32(0xFFFFFFF0u) + "movi";
+    head.replace(4, 4, le32(0xFFFFFFF8u)); // the RIFF's size
+    QFile file(dir_.filePath("leer.avi"));
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(head) == head.size());
+    QVERIFY(file.resize(qint64(4) << 30));
+    file.close();
+    auto player = factory_.create();
+    player->setFileName("leer.avi");
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        player->open();
+        QFAIL("open succeeded");
+    } catch (const tk::Failure &failure) {
+        QCOMPARE(failure.message(), tk::mediatext::noAnswer);
+    }
+    const qint64 ms = clock.elapsed();
+    QVERIFY2(ms >= 5000 && ms < 50000, qPrintable(QStringLiteral("the open gave up after %1 ms").arg(ms)));
+    QVERIFY(!player->isOpen());
+    clock.restart();
+    player.reset();
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QStringLiteral("the player took %1 ms to go").arg(clock.elapsed())));
 }
 
 void TestMedia::nothingHappensWithoutAnOpenClip()
