@@ -184,12 +184,13 @@ QByteArray slowSoundClip(QByteArray avi)
     return avi;
 }
 
-// Where the pictures and samples of a RIFF file begin: the "movi" list of an
-// AVI, the samples of a WAV.
+// Where the pictures and samples of a RIFF file begin: within the "movi"
+// list of an AVI, after the data chunk's header in a WAV. Cut there, a file
+// has every header and nothing to play.
 qsizetype framesStart(const QByteArray &riff)
 {
     if (riff.mid(8, 4) == "AVI ")
-        return riff.indexOf("movi") - 8;
+        return riff.indexOf("movi") + 4;
     return riff.indexOf("data") + 8;
 }
 
@@ -236,10 +237,12 @@ enum class Crafted {
     SoundStereoThenMono,
     LargestPictures,
     ManyReferenceFrames,
+    DeepFormat,
     OneHugeSoundChunk,
     SoundWithoutRate,
     SevenOneFloatSound,
     ScatteredBrokenPictures,
+    BrokenRun,
     BFrames,
     HugePicture,
     PictureLargerThanItsHeader,
@@ -990,6 +993,10 @@ QString TestBadMedia::makeCrafted(Crafted crafted, const QByteArray &folder)
         return ffmpeg({"-f", "lavfi", "-i", "color=black:size=4096x4096:rate=25:duration=0.08", "-c:v", "libx264",
                        "-preset", "ultrafast", "-pix_fmt", "yuv444p10le", "-x264-params", "ref=16"},
                       clip);
+    case Crafted::DeepFormat: // 7.5 MiB a frame, for each of the frames it may refer to
+        return ffmpeg({"-f", "lavfi", "-i", "color=black:size=1280x1024:rate=25:duration=0.08", "-c:v", "libx264",
+                       "-preset", "ultrafast", "-pix_fmt", "yuv444p10le"},
+                      clip);
     case Crafted::OneHugeSoundChunk: // 2 s of pictures, and 40 minutes of 8 kHz sound in one 20 MB chunk
         return ffmpeg({"-f", "lavfi", "-i", "testsrc=size=80x60:rate=10:duration=2", "-f", "lavfi", "-i",
                        "anullsrc=sample_rate=8000:channel_layout=mono", "-af",
@@ -1012,7 +1019,8 @@ QString TestBadMedia::makeCrafted(Crafted crafted, const QByteArray &folder)
         return ffmpeg({"-f", "lavfi", "-i", "testsrc=size=80x60:rate=10:duration=6", "-f", "lavfi", "-i",
                        "sine=duration=6:sample_rate=48000", "-ac", "8", "-c:v", "mjpeg", "-c:a", "pcm_f32le"},
                       clip);
-    case Crafted::ScatteredBrokenPictures: { // every other of 300 pictures is noise, at 50 a second
+    case Crafted::ScatteredBrokenPictures: // 300 pictures at 50 a second, every other noise
+    case Crafted::BrokenRun: {             // the same, but for 120 in a row from the 31st
         QImage picture(16, 16, QImage::Format_RGB32);
         picture.fill(Qt::red);
         QByteArray avi = mjpegAvi(QList<QImage>(300, picture), 50);
@@ -1020,7 +1028,7 @@ QString TestBadMedia::makeCrafted(Crafted crafted, const QByteArray &folder)
         for (int frame = 0; frame < 300; ++frame) {
             at = avi.indexOf("00dc", at + 4);
             const quint32 size = qFromLittleEndian<quint32>(avi.constData() + at + 4);
-            if (frame % 2)
+            if (crafted == Crafted::BrokenRun ? frame >= 30 && frame < 150 : frame % 2 == 1)
                 avi.replace(at + 8, qsizetype(size), randomBytes(qsizetype(size), quint32(frame)));
         }
         return writeFile(clip, avi) ? QString() : clip;
@@ -1240,12 +1248,16 @@ void TestBadMedia::aCraftedClipPlaysInTimeOrFailsAtOnce_data()
     // Past the clip's memory budget: the picture fails at once; the sound
     // alone is given up, and the picture plays.
     row("16 reference frames of 4096 x 4096", Crafted::ManyReferenceFrames) << notDecodable << notDecodable << 0 << -1;
+    // Within the budget at 4:2:0, past it at the stream's own format.
+    row("1280 x 1024 at 4:4:4 and 10 bits", Crafted::DeepFormat) << notDecodable << notDecodable << 0 << -1;
     row("one 20 MB sound chunk", Crafted::OneHugeSoundChunk) << plays << plays << 2000 << -1;
     row("sound claiming 0 Hz", Crafted::SoundWithoutRate) << plays << plays << 2000 << -1;
     row("7.1 float sound", Crafted::SevenOneFloatSound) << plays << plays << 6000 << 4000;
-    // Broken pictures here and there, never many in a row, cost only
-    // themselves; pictures the decoder holds back come out at the end.
+    // Broken pictures here and there cost only themselves; a decoder that
+    // fails a hundred times in a row gives up, and the clip ends with its
+    // last good picture. Pictures the decoder holds back come out at the end.
     row("every other picture broken", Crafted::ScatteredBrokenPictures) << plays << plays << 6000 << -1;
+    row("120 pictures in a row broken", Crafted::BrokenRun) << plays << plays << 600 << -1;
     row("B-frames", Crafted::BFrames) << plays << plays << 3000 << -1;
     row("16000 x 16000 picture", Crafted::HugePicture) << notDecodable << notDecodable << 0 << -1;
     row("picture larger than its header", Crafted::PictureLargerThanItsHeader)
