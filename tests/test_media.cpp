@@ -316,14 +316,25 @@ void TestMedia::anOpenFindingNoPictureGivesUpInTime()
 
 void TestMedia::nothingHappensWithoutAnOpenClip()
 {
+    // The game gives a player its window and rectangle before its first
+    // open: nothing shows until then.
     auto window = darkWindow({200, 150});
+    const QRect rect(10, 10, 80, 60);
     auto player = factory_.create();
     player->setDisplay(window.get());
-    player->setDisplayRect({10, 10, 80, 60});
+    player->setDisplayRect(rect);
     player->stop();
     player->play();
     QVERIFY(!player->isOpen());
     QVERIFY(window->findChildren<QWidget *>().isEmpty());
+
+    // The window and rectangle given before the first open are where its
+    // clip plays.
+    player->setFileName("rot.avi");
+    player->open();
+    player->play();
+    QTRY_VERIFY_WITH_TIMEOUT(filled(shot(*window), rect, red), kFrameWaitMs);
+    QVERIFY(untouchedAround(shot(*window), rect));
 }
 
 void TestMedia::playAtTheEndRewinds()
