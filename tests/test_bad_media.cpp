@@ -239,6 +239,7 @@ enum class Crafted {
     ManyReferenceFrames,
     DeepFormat,
     OneHugeSoundChunk,
+    SoundChunkPastLargestPacket,
     SoundWithoutRate,
     SevenOneFloatSound,
     ScatteredBrokenPictures,
@@ -997,11 +998,15 @@ QString TestBadMedia::makeCrafted(Crafted crafted, const QByteArray &folder)
         return ffmpeg({"-f", "lavfi", "-i", "color=black:size=1280x1024:rate=25:duration=0.08", "-c:v", "libx264",
                        "-preset", "ultrafast", "-pix_fmt", "yuv444p10le"},
                       clip);
-    case Crafted::OneHugeSoundChunk: // 2 s of pictures, and 40 minutes of 8 kHz sound in one 20 MB chunk
+    case Crafted::OneHugeSoundChunk:             // 2 s of pictures, and 40 minutes of 8 kHz sound in one 20 MB chunk
+    case Crafted::SoundChunkPastLargestPacket: { // or 108 minutes in one of 52 MB, past the largest packet
+        const QString samples
+            = crafted == Crafted::OneHugeSoundChunk ? QStringLiteral("20000000") : QStringLiteral("52000000");
         return ffmpeg({"-f", "lavfi", "-i", "testsrc=size=80x60:rate=10:duration=2", "-f", "lavfi", "-i",
                        "anullsrc=sample_rate=8000:channel_layout=mono", "-af",
-                       "atrim=end_sample=20000000,asetnsamples=n=20000000", "-c:v", "mjpeg", "-c:a", "pcm_u8"},
+                       "atrim=end_sample=" + samples + ",asetnsamples=n=" + samples, "-c:v", "mjpeg", "-c:a", "pcm_u8"},
                       clip);
+    }
     case Crafted::SoundWithoutRate: { // the sound's header claims 0 samples a second
         if (QString why = ffmpeg({"-f", "lavfi", "-i", "testsrc=size=80x60:rate=10:duration=2", "-f", "lavfi", "-i",
                                   "sine=duration=2:sample_rate=22050", "-c:v", "mjpeg", "-c:a", "pcm_s16le"},
@@ -1251,6 +1256,7 @@ void TestBadMedia::aCraftedClipPlaysInTimeOrFailsAtOnce_data()
     // Within the budget at 4:2:0, past it at the stream's own format.
     row("1280 x 1024 at 4:4:4 and 10 bits", Crafted::DeepFormat) << notDecodable << notDecodable << 0 << -1;
     row("one 20 MB sound chunk", Crafted::OneHugeSoundChunk) << plays << plays << 2000 << -1;
+    row("one 52 MB sound chunk", Crafted::SoundChunkPastLargestPacket) << plays << plays << 2000 << -1;
     row("sound claiming 0 Hz", Crafted::SoundWithoutRate) << plays << plays << 2000 << -1;
     row("7.1 float sound", Crafted::SevenOneFloatSound) << plays << plays << 6000 << 4000;
     // Broken pictures here and there cost only themselves; a decoder that
