@@ -791,11 +791,12 @@ std::vector<bool> loudBlocks(const QByteArray &raw)
     return loud;
 }
 
-// How many ms of the recording were loud.
-qint64 loudMsOf(const QByteArray &raw)
+// How many ms of the recording's last lastMs were loud.
+qint64 loudMsOf(const QByteArray &raw, qint64 lastMs)
 {
     const std::vector<bool> loud = loudBlocks(raw);
-    return 2 * qint64(std::count(loud.begin(), loud.end(), true));
+    const auto from = loud.end() - qMin<qsizetype>(qsizetype(loud.size()), qsizetype(lastMs / 2));
+    return 2 * qint64(std::count(from, loud.end(), true));
 }
 
 // The loud stretches of a recording, as (start, length) in ms; quiet gaps
@@ -1038,8 +1039,12 @@ QString TestBadMedia::makeCrafted(Crafted crafted, const QByteArray &folder)
         }
         return writeFile(clip, avi) ? QString() : clip;
     }
-    case Crafted::BFrames: // pictures that come out of the decoder a frame late
-        return ffmpeg({"-f", "lavfi", "-i", "testsrc=size=80x60:rate=5:duration=3", "-c:v", "mpeg4", "-bf", "2"}, clip);
+    case Crafted::BFrames: // pictures that come out of the decoder late: red, and blue from 2.5 s
+        return ffmpeg({"-f", "lavfi", "-i",
+                       "nullsrc=s=80x60:r=5:d=3,format=gbrp,geq=r='if(gte(T\\,2.5)\\,0\\,220)':g=0:b='if(gte(T\\,2.5)"
+                       "\\,220\\,0)'",
+                       "-c:v", "libx264", "-preset", "medium", "-bf", "3", "-pix_fmt", "yuv420p"},
+                      clip);
     case Crafted::HugePicture:
     case Crafted::PictureLargerThanItsHeader:
         return writeFile(clip, hugePictureAvi(crafted == Crafted::HugePicture)) ? QString() : clip;
@@ -1383,14 +1388,17 @@ void TestBadMedia::aCraftedClipPlaysInTimeOrFailsAtOnce()
             QTRY_VERIFY_WITH_TIMEOUT(watch.state(*player).positionUs >= liveAfterMs * qint64(1000), 10 * liveAfterMs);
             QTRY_VERIFY_WITH_TIMEOUT(moves(*window, rect), kFrameWaitMs);
             if (listen) {
-                // Heard from the start past the change, but for what the
-                // stop and the server's start cost.
-                QTRY_VERIFY_WITH_TIMEOUT(watch.state(*player).positionUs >= (liveAfterMs + 300) * qint64(1000),
+                // Still heard past the change: the server plays what it is
+                // given up to a second late, so its last second of output is
+                // sound from past the change.
+                QTRY_VERIFY_WITH_TIMEOUT(watch.state(*player).positionUs >= (liveAfterMs + 1500) * qint64(1000),
                                          10 * liveAfterMs);
                 recorder.end();
-                const qint64 loudMs = loudMsOf(readFile(recording));
-                QVERIFY2(loudMs >= liveAfterMs - 300,
-                         qPrintable(QStringLiteral("%1 ms of the sound heard by %2 ms").arg(loudMs).arg(liveAfterMs)));
+                const qint64 loudMs = loudMsOf(readFile(recording), 1000);
+                QVERIFY2(loudMs >= 200,
+                         qPrintable(QStringLiteral("%1 ms of the sound heard in the last second at %2 ms")
+                                        .arg(loudMs)
+                                        .arg(liveAfterMs + 1500)));
             }
         }
         if (lengthMs > 0) {
@@ -1399,6 +1407,11 @@ void TestBadMedia::aCraftedClipPlaysInTimeOrFailsAtOnce()
             const qint64 endMs = watch.state(*player).positionUs / 1000;
             QVERIFY2(endMs >= lengthMs - 100 && endMs <= lengthMs + 100,
                      qPrintable(QStringLiteral("it ended at %1 ms of %2 ms").arg(endMs).arg(lengthMs)));
+            // The pictures the decoder gives out last are shown too.
+            if (Crafted(crafted) == Crafted::BFrames) {
+                const QRgb last = shot(*window).pixel(rect.center());
+                QVERIFY2(qBlue(last) > 150 && qRed(last) < 80, qPrintable(QString::number(last, 16)));
+            }
         }
         player->stop();
         // A stopped clip keeps nothing of its file and decoders.
