@@ -1969,38 +1969,48 @@ void TestBadMedia::aClipGoesOnWithItsSoundWhereItStood()
     QTest::qWait(1000); // the recorder's stream is up
 
     QCOMPARE(player->open(QFile::encodeName(clip)), tk::clip::OpenResult::Opened);
+    QElapsedTimer wall; // the stop and the recording's end, a time apart
+    wall.start();
     player->play();
     QElapsedTimer clock;
     clock.start();
     while (watch.state(*player).positionUs < 1'150'000 && clock.elapsed() < 10000)
         QTest::qWait(2);
     player->stop();
+    const qint64 stopMs = wall.elapsed();
     const qint64 stoodUs = watch.state(*player).positionUs;
     QVERIFY2(stoodUs >= 1'150'000 && stoodUs < 1'500'000, qPrintable(QString::number(stoodUs)));
     QTest::qWait(500);
     player->play();
     QTRY_VERIFY_WITH_TIMEOUT(watch.state(*player).ended, 10000);
     QTest::qWait(1500); // the sound's stream drains
+    const qint64 endMs = wall.elapsed();
     recorder.end();
     player.reset();
+    const QByteArray raw = readFile(recording);
+    // The stop in the recording's time, counted back from its end.
+    const qint64 stopAt = raw.size() / 96 - (endMs - stopMs);
 
-    const std::vector<std::pair<qint64, qint64>> bursts = burstsOf(readFile(recording));
+    const std::vector<std::pair<qint64, qint64>> bursts = burstsOf(raw);
     QStringList heard;
     for (const auto &[at, ms] : bursts)
         heard << QStringLiteral("%1+%2").arg(at).arg(ms);
     const QByteArray told = heard.join(u' ').toLatin1();
-    // The server plays a new stream late (up to a second on the private
-    // one, by a different time at each start), and the stop drops what it
-    // has not played: the beep at 1 s is heard before the stop or not at
-    // all. After it come the beeps at 2 s and 3 s, a second apart and
-    // whole; any other burst is sound from before where the clip stood.
-    QVERIFY2(bursts.size() == 3 || bursts.size() == 4, told.constData());
-    if (bursts.size() == 4)
-        QVERIFY2(qAbs(bursts[1].first - bursts[0].first - 1000) <= 30, told.constData());
+    // A stop drops what the server has not played yet, and a new stream
+    // starts late (up to a second on the private server, by a different
+    // time at each start; a late start skips sound to keep up with the
+    // picture): before the stop anything may have been heard of the beeps at
+    // 0 s and 1 s. After it, nothing is heard until the beeps at 2 s and 3 s,
+    // a second apart and whole: anything between is sound from before where
+    // the clip stood.
+    QVERIFY2(bursts.size() >= 2, told.constData());
     const auto &[twoAt, twoMs] = bursts[bursts.size() - 2];
     const auto &[threeAt, threeMs] = bursts.back();
     QVERIFY2(qAbs(threeAt - twoAt - 1000) <= 30, told.constData());
     QVERIFY2(qAbs(twoMs - 100) <= 30 && qAbs(threeMs - 100) <= 30, told.constData());
+    for (const auto &[at, ms] : bursts)
+        QVERIFY2(at < twoAt ? at + ms <= stopAt + 100 : at >= twoAt,
+                 qPrintable(QStringLiteral("%1, stopped at %2").arg(QString::fromLatin1(told)).arg(stopAt)));
 }
 
 void TestBadMedia::theSoundServerDiesWhileAClipPlays()
