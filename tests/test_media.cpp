@@ -420,7 +420,7 @@ void TestMedia::stopKeepsTheClipAndItsLastFrame()
     player->open();
     player->setDisplay(window.get());
     player->setDisplayRect(rect);
-    QTest::qWait(300); // the decoding thread has its pictures ready meanwhile
+    QTest::qWait(300);                             // the decoding thread has its pictures ready meanwhile
     QVERIFY(filled(shot(*window), rect, kGround)); // nothing drawn before playback
     player->play();
     QTRY_VERIFY_WITH_TIMEOUT(filled(shot(*window), rect, red), kFrameWaitMs);
