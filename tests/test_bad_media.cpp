@@ -1039,12 +1039,13 @@ QString TestBadMedia::makeCrafted(Crafted crafted, const QByteArray &folder)
         }
         return writeFile(clip, avi) ? QString() : clip;
     }
-    case Crafted::BFrames: // pictures that come out of the decoder late: red, and blue from 2.5 s
-        return ffmpeg({"-f", "lavfi", "-i",
-                       "nullsrc=s=80x60:r=5:d=3,format=gbrp,geq=r='if(gte(T\\,2.5)\\,0\\,220)':g=0:b='if(gte(T\\,2.5)"
-                       "\\,220\\,0)'",
-                       "-c:v", "libx264", "-preset", "medium", "-bf", "3", "-pix_fmt", "yuv420p"},
-                      clip);
+    case Crafted::BFrames: { // pictures that come out of the decoder late: red, and blue from 2.5 s
+        const QString colours = QStringLiteral("nullsrc=s=80x60:r=5:d=3,format=gbrp,")
+            + QStringLiteral("geq=r='if(gte(T\\,2.5)\\,0\\,220)':g=0:b='if(gte(T\\,2.5)\\,220\\,0)'");
+        return ffmpeg(
+            {"-f", "lavfi", "-i", colours, "-c:v", "libx264", "-preset", "medium", "-bf", "3", "-pix_fmt", "yuv420p"},
+            clip);
+    }
     case Crafted::HugePicture:
     case Crafted::PictureLargerThanItsHeader:
         return writeFile(clip, hugePictureAvi(crafted == Crafted::HugePicture)) ? QString() : clip;
