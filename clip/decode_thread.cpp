@@ -100,17 +100,24 @@ void DecodeThread::loop(Decoding &decoding)
         },
         Qt::DirectConnection);
     dispatcher_ = dispatcher;
+    // Asked between two steps, what the clip holds now.
+    Told asked([&] {
+        const qint64 held = decoding.heldBytes();
+        const qint64 sound = decoding.soundBytes();
+        const std::lock_guard lock(shared_.mutex);
+        heldBytes_ = held;
+        soundBytes_ = sound;
+        ++answers_;
+    });
     {
         const std::lock_guard lock(shared_.mutex);
-        asked_ = &steps;
-        decoding_ = &decoding;
+        asked_ = &asked;
     }
     exec();
     {
-        // What is still asked goes with steps, unanswered.
+        // What is still asked goes with asked, unanswered.
         const std::lock_guard lock(shared_.mutex);
         asked_ = nullptr;
-        decoding_ = nullptr;
     }
     dispatcher_ = nullptr;
 }

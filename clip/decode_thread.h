@@ -16,6 +16,7 @@
 // thread, clip/audio_output.h).
 
 #include "clip/decoding.h"
+#include "clip/told.h"
 
 #include <QThread>
 
@@ -97,10 +98,12 @@ private:
     std::atomic<bool> stop_{false};
     std::atomic<QAbstractEventDispatcher *> dispatcher_{nullptr};
     mutable Shared shared_;
-    // While the loop runs, under shared_'s mutex: an object of this thread and
-    // the decoding, for what the module's tests ask between two steps.
-    QObject *asked_ = nullptr;
-    Decoding *decoding_ = nullptr;
+    // Under shared_'s mutex: while the loop runs, where the module's tests'
+    // questions arrive (clip/watch.h), and the last answer.
+    Told *asked_ = nullptr;
+    qint64 heldBytes_ = 0;
+    qint64 soundBytes_ = 0;
+    int answers_ = 0;
 };
 
 } // namespace clip

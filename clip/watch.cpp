@@ -4,8 +4,6 @@
 
 #include "clip/player.h"
 
-#include <QObject>
-
 namespace clip {
 
 class Watch {
@@ -17,7 +15,22 @@ public:
         return {self.playing_, self.ended_, bool(self.decoder_), self.position()};
     }
 
-    static bool ask(const tk::clip::Player &player, QObject *context, std::function<void(const watch::Held &)> answer)
+    static bool ask(const tk::clip::Player &player)
+    {
+        const auto &self = static_cast<const Player &>(player);
+        self.assertThread();
+        DecodeThread *thread = self.decoder_.get();
+        if (!thread)
+            return false;
+        // Under the lock the thread takes before the object goes.
+        const std::lock_guard lock(thread->shared_.mutex);
+        if (!thread->asked_)
+            return false;
+        thread->asked_->tell();
+        return true;
+    }
+
+    static bool held(const tk::clip::Player &player, watch::Held *held, int *answers)
     {
         const auto &self = static_cast<const Player &>(player);
         self.assertThread();
@@ -25,17 +38,8 @@ public:
         if (!thread)
             return false;
         const std::lock_guard lock(thread->shared_.mutex);
-        if (!thread->asked_)
-            return false;
-        const Decoding *decoding = thread->decoding_;
-        QMetaObject::invokeMethod(
-            thread->asked_,
-            [decoding, context, answer = std::move(answer)] {
-                const watch::Held held{decoding->heldBytes(), decoding->soundBytes()};
-                QMetaObject::invokeMethod(
-                    context, [answer, held] { answer(held); }, Qt::QueuedConnection);
-            },
-            Qt::QueuedConnection);
+        *held = {thread->heldBytes_, thread->soundBytes_};
+        *answers = thread->answers_;
         return true;
     }
 };
@@ -44,5 +48,5 @@ public:
 
 extern "C" Q_DECL_EXPORT clip::watch::Functions velkClipWatch()
 {
-    return {&clip::Watch::state, &clip::Watch::ask};
+    return {&clip::Watch::state, &clip::Watch::ask, &clip::Watch::held};
 }

@@ -7,16 +7,13 @@
 // nothing is counted for them while a clip plays.
 //
 // Threads: every function runs on the player's thread (the GUI thread).
-// The decoding thread answers what is asked of it between two of its steps,
-// through the event loop of the asker's thread.
+// The decoding thread answers what is asked of it between two of its steps;
+// the answer waits for the asker under the lock of the record the player and
+// that thread share.
 
 #include "toolkit/clip_module.h"
 
 #include <QtGlobal>
-
-#include <functional>
-
-class QObject;
 
 namespace clip::watch {
 
@@ -34,11 +31,13 @@ struct Held {
 
 struct Functions {
     PlayerState (*state)(const tk::clip::Player &player);
-    // Asks the loaded clip's decoding thread what it holds; the answer runs
-    // from context's event loop, unless the thread ends first. False when
-    // nothing can be asked (no clip loaded, or its loop not yet running).
-    // Context must outlive the player's decoding threads.
-    bool (*ask)(const tk::clip::Player &player, QObject *context, std::function<void(const Held &)> answer);
+    // Asks the loaded clip's decoding thread what it holds, and returns at
+    // once; false when nothing can be asked (no clip loaded, or its loop not
+    // yet running).
+    bool (*ask)(const tk::clip::Player &player);
+    // The latest answer of the loaded clip's decoding thread, and how many it
+    // has given; false when no clip is loaded.
+    bool (*held)(const tk::clip::Player &player, Held *held, int *answers);
 };
 
 // extern "C" Functions velkClipWatch();

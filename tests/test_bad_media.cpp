@@ -591,39 +591,36 @@ qint64 slowestAnswerMs(int forMs)
 }
 
 // The most a player's loaded clip held at once, as its decoding thread
-// answers every 10 ms from the event loop, while this lives. The player's
-// decoding threads must end before it goes.
+// answers, asked every 10 ms from the event loop while this lives.
 class HeldWatch {
 public:
     HeldWatch(clip::watch::Functions watch, const tk::clip::Player &player) : watch_(watch), player_(player)
     {
-        QObject::connect(&timer_, &QTimer::timeout, &context_, [this] { ask(); });
+        QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] { look(); });
         timer_.start(10);
     }
     const clip::watch::Held &most() const { return most_; }
     int answers() const { return answers_; }
 
 private:
-    void ask()
+    void look()
     {
-        // A question to a thread that ended meanwhile gets no answer.
-        if (asking_ && sinceAsked_.elapsed() < 500)
-            return;
-        asking_ = watch_.ask(player_, &context_, [this](const clip::watch::Held &held) {
-            asking_ = false;
-            ++answers_;
+        // Each loaded clip (a play after a stop loads it anew) counts its own.
+        clip::watch::Held held;
+        int answers = 0;
+        if (watch_.held(player_, &held, &answers) && answers != seen_) {
+            answers_ += qMax(0, answers - seen_);
             most_.bytes = qMax(most_.bytes, held.bytes);
             most_.soundBytes = qMax(most_.soundBytes, held.soundBytes);
-        });
-        sinceAsked_.start();
+        }
+        seen_ = answers;
+        watch_.ask(player_);
     }
 
     clip::watch::Functions watch_;
     const tk::clip::Player &player_;
-    QObject context_;
     QTimer timer_;
-    QElapsedTimer sinceAsked_;
-    bool asking_ = false;
+    int seen_ = 0;
     int answers_ = 0;
     clip::watch::Held most_;
 };
@@ -1319,7 +1316,7 @@ void TestBadMedia::aCraftedClipPlaysInTimeOrFailsAtOnce()
         return;
     }
     const clip::watch::Functions watch = clipWatchOf(module());
-    QVERIFY(watch.state && watch.ask);
+    QVERIFY(watch.state && watch.ask && watch.held);
     QVERIFY(clips.module());
     std::unique_ptr<tk::clip::Player> player = clips.module()->createPlayer();
     const auto expected = [&] {
@@ -1429,8 +1426,6 @@ void TestBadMedia::aCraftedClipPlaysInTimeOrFailsAtOnce()
         constexpr qint64 mostSoundBytes = 3 * 48000 * 4 + 64 * 1024;
         QVERIFY2(most.soundBytes <= mostSoundBytes,
                  qPrintable(QStringLiteral("%1 bytes of sound held").arg(most.soundBytes)));
-        // Its decoding threads end before the watch goes.
-        player.reset();
     }
     player.reset();
     // Nothing ever took more than a normal clip and a margin. AddressSanitizer

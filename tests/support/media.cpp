@@ -40,7 +40,7 @@ clip::watch::Functions clipWatchOf(const QString &path)
 {
     QLibrary library(path);
     const auto get = reinterpret_cast<clip::watch::GetFunction>(library.resolve(clip::watch::symbol));
-    return get ? get() : clip::watch::Functions{nullptr, nullptr};
+    return get ? get() : clip::watch::Functions{nullptr, nullptr, nullptr};
 }
 
 qint64 decodedLengthMs(tk::ClipModule &module, const QString &name)
