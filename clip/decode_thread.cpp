@@ -86,6 +86,8 @@ void DecodeThread::loop(Decoding &decoding)
         [&] {
             if (stop_)
                 return;
+            if (heldAsked_.load(std::memory_order_relaxed) && heldAsked_.exchange(false))
+                answerHeld(decoding);
             const Decoding::Step step = decoding.step();
             if (step.told & Decoding::ClockMoved)
                 emit clockMoved();
@@ -100,26 +102,18 @@ void DecodeThread::loop(Decoding &decoding)
         },
         Qt::DirectConnection);
     dispatcher_ = dispatcher;
-    // Asked between two steps, what the clip holds now.
-    Told asked([&] {
-        const qint64 held = decoding.heldBytes();
-        const qint64 sound = decoding.soundBytes();
-        const std::lock_guard lock(shared_.mutex);
-        heldBytes_ = held;
-        soundBytes_ = sound;
-        ++answers_;
-    });
-    {
-        const std::lock_guard lock(shared_.mutex);
-        asked_ = &asked;
-    }
     exec();
-    {
-        // What is still asked goes with asked, unanswered.
-        const std::lock_guard lock(shared_.mutex);
-        asked_ = nullptr;
-    }
     dispatcher_ = nullptr;
+}
+
+void DecodeThread::answerHeld(const Decoding &decoding)
+{
+    const qint64 held = decoding.heldBytes();
+    const qint64 sound = decoding.soundBytes();
+    const std::lock_guard lock(shared_.mutex);
+    heldBytes_ = held;
+    soundBytes_ = sound;
+    ++answers_;
 }
 
 std::optional<OpenResult> DecodeThread::result() const

@@ -16,7 +16,6 @@
 // thread, clip/audio_output.h).
 
 #include "clip/decoding.h"
-#include "clip/told.h"
 
 #include <QThread>
 
@@ -87,6 +86,7 @@ private:
 
     void loop(Decoding &decoding);
     void wake();
+    void answerHeld(const Decoding &decoding);
 
     const QByteArray fileName_;
     const qint64 positionUs_;
@@ -98,9 +98,9 @@ private:
     std::atomic<bool> stop_{false};
     std::atomic<QAbstractEventDispatcher *> dispatcher_{nullptr};
     mutable Shared shared_;
-    // Under shared_'s mutex: while the loop runs, where the module's tests'
-    // questions arrive (clip/watch.h), and the last answer.
-    Told *asked_ = nullptr;
+    // The module's tests asked what the clip holds (clip/watch.h); the last
+    // answer lies under shared_'s mutex.
+    std::atomic<bool> heldAsked_{false};
     qint64 heldBytes_ = 0;
     qint64 soundBytes_ = 0;
     int answers_ = 0;

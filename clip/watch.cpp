@@ -22,11 +22,8 @@ public:
         DecodeThread *thread = self.decoder_.get();
         if (!thread)
             return false;
-        // Under the lock the thread takes before the object goes.
-        const std::lock_guard lock(thread->shared_.mutex);
-        if (!thread->asked_)
-            return false;
-        thread->asked_->tell();
+        thread->heldAsked_ = true;
+        thread->wake(); // carries nothing: the answer waits under the shared lock
         return true;
     }
 

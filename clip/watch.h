@@ -32,8 +32,7 @@ struct Held {
 struct Functions {
     PlayerState (*state)(const tk::clip::Player &player);
     // Asks the loaded clip's decoding thread what it holds, and returns at
-    // once; false when nothing can be asked (no clip loaded, or its loop not
-    // yet running).
+    // once; false when no clip is loaded.
     bool (*ask)(const tk::clip::Player &player);
     // The latest answer of the loaded clip's decoding thread, and how many it
     // has given; false when no clip is loaded.
