@@ -95,12 +95,6 @@ void Game::makeTheOthers() const
             form->setObjectName(QStringLiteral("Form%1").arg(++number));
 }
 
-const Forms &Game::forms() const
-{
-    makeTheOthers();
-    return forms_;
-}
-
 std::array<tk::Form *, 9> Game::made() const
 {
     return {forms_.Form1, forms_.Form2, forms_.Form3, forms_.Form4, forms_.Form5,

@@ -32,7 +32,6 @@ public:
     // Stops what plays: the clips and the sound, before the process ends.
     void release();
 
-    const Forms &forms() const;
     // The nine windows in the order of creation.
     std::array<tk::Form *, 9> windows() const;
 

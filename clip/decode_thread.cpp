@@ -86,6 +86,8 @@ void DecodeThread::loop(Decoding &decoding)
         [&] {
             if (stop_)
                 return;
+            if (heldAsked_.load(std::memory_order_relaxed) && heldAsked_.exchange(false))
+                answerHeld(decoding);
             const Decoding::Step step = decoding.step();
             if (step.told & Decoding::ClockMoved)
                 emit clockMoved();
@@ -102,6 +104,16 @@ void DecodeThread::loop(Decoding &decoding)
     dispatcher_ = dispatcher;
     exec();
     dispatcher_ = nullptr;
+}
+
+void DecodeThread::answerHeld(const Decoding &decoding)
+{
+    const qint64 held = decoding.heldBytes();
+    const qint64 sound = decoding.soundBytes();
+    const std::lock_guard lock(shared_.mutex);
+    heldBytes_ = held;
+    soundBytes_ = sound;
+    ++answers_;
 }
 
 std::optional<OpenResult> DecodeThread::result() const
@@ -164,12 +176,6 @@ DecodeThread::Due DecodeThread::takeDue()
     if (due.picture)
         wake();
     return due;
-}
-
-DecodeThread::Figures DecodeThread::figures() const
-{
-    const std::lock_guard lock(shared_.mutex);
-    return {shared_.soundPlayedUs, shared_.soundRunning, shared_.mostHeldBytes, shared_.mostSoundBytes};
 }
 
 } // namespace clip

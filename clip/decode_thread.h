@@ -66,14 +66,6 @@ public:
     };
     Due takeDue();
 
-    struct Figures {
-        qint64 soundPlayedUs = -1;
-        bool soundRunning = false;
-        qint64 mostHeldBytes = 0;
-        qint64 mostSoundBytes = 0;
-    };
-    Figures figures() const;
-
     // Tells the thread to stop and returns at once; it finishes by itself
     // (finished()) within one step.
     void end();
@@ -90,8 +82,11 @@ protected:
     void run() override;
 
 private:
+    friend class Watch; // the module's tests ask the decoding (clip/watch.h)
+
     void loop(Decoding &decoding);
     void wake();
+    void answerHeld(const Decoding &decoding);
 
     const QByteArray fileName_;
     const qint64 positionUs_;
@@ -103,6 +98,12 @@ private:
     std::atomic<bool> stop_{false};
     std::atomic<QAbstractEventDispatcher *> dispatcher_{nullptr};
     mutable Shared shared_;
+    // The module's tests asked what the clip holds (clip/watch.h); the last
+    // answer lies under shared_'s mutex.
+    std::atomic<bool> heldAsked_{false};
+    qint64 heldBytes_ = 0;
+    qint64 soundBytes_ = 0;
+    int answers_ = 0;
 };
 
 } // namespace clip

@@ -6,7 +6,9 @@
 namespace clip {
 
 namespace {
-// A decoder that keeps failing gives up after this many broken packets in a row.
+// A decoder that keeps failing gives up after this many broken packets in a
+// row, counted across the steps that read them: how many one step reads
+// depends on the machine's speed.
 constexpr int brokenPacketsLimit = 100;
 } // namespace
 
@@ -42,6 +44,7 @@ void PictureDecoder::restart()
 {
     if (codec_)
         avcodec_flush_buffers(codec_.get());
+    broken_ = 0;
     flushed_ = ended_ = false;
 }
 
@@ -50,18 +53,18 @@ Frame PictureDecoder::next(Demuxer &demuxer)
     Frame frame(av_frame_alloc());
     if (!frame || ended_)
         return {};
-    for (int broken = 0; broken < brokenPacketsLimit;) {
+    while (broken_ < brokenPacketsLimit) {
         const int received = avcodec_receive_frame(codec_.get(), frame.get());
         if (received >= 0) {
             if (qint64(frame->width) * frame->height <= budget::largestPicture)
                 return frame;
-            ++broken; // beyond the limit: treated as a broken picture
+            ++broken_; // beyond the limit: treated as a broken picture
             continue;
         }
         if (received == AVERROR_EOF)
             break;
         if (received != AVERROR(EAGAIN)) {
-            ++broken; // that packet is lost; go on with the next
+            ++broken_; // that packet is lost; go on with the next
             continue;
         }
         Packet packet = demuxer.next(Demuxer::Picture);
@@ -75,9 +78,9 @@ Frame PictureDecoder::next(Demuxer &demuxer)
             continue;
         }
         if (avcodec_send_packet(codec_.get(), packet.get()) < 0)
-            ++broken;
+            ++broken_;
         else
-            broken = 0;
+            broken_ = 0;
     }
     ended_ = true;
     return {};

@@ -34,6 +34,8 @@ public:
 
 private:
     Codec codec_;
+    // Broken packets in a row, however many calls and steps they are read in.
+    int broken_ = 0;
     bool flushed_ = false;
     bool ended_ = false;
 };

@@ -137,10 +137,6 @@ Decoding::Step Decoding::step()
             result.told |= Pictures;
         }
         room = shared_.pictures.size() < size_t(budget::queuedPictures);
-        shared_.soundPlayedUs = output_.playedUs();
-        shared_.soundRunning = output_.running();
-        shared_.mostHeldBytes = qMax(shared_.mostHeldBytes, demuxer_.queuedBytes() + output_.unreadBytes());
-        shared_.mostSoundBytes = qMax(shared_.mostSoundBytes, output_.heldBytes());
         if (pictureDone && soundDone && !shared_.decodedToEnd) {
             shared_.decodedToEnd = true;
             shared_.endUs = endUs_;

@@ -52,10 +52,6 @@ struct Shared {
     std::deque<Picture> pictures;
     bool decodedToEnd = false; // every picture is queued, every sound fed
     qint64 endUs = 0;          // where the clip ends, once decoded to its end
-    qint64 soundPlayedUs = -1;
-    bool soundRunning = false;
-    qint64 mostHeldBytes = 0;
-    qint64 mostSoundBytes = 0;
 };
 
 class Decoding {
@@ -77,6 +73,11 @@ public:
     OpenResult open(const QByteArray &fileName, QDeadlineTimer deadline, qint64 positionUs);
     bool hasPicture() const { return picture_.isOpen(); }
     Step step();
+
+    // What the clip holds now: the packets read ahead and the sound the
+    // output has not taken; and the decoded sound kept, taken or not.
+    qint64 heldBytes() const { return demuxer_.queuedBytes() + output_.unreadBytes(); }
+    qint64 soundBytes() const { return output_.heldBytes(); }
 
 private:
     void openSound();

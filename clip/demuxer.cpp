@@ -98,6 +98,7 @@ OpenResult Demuxer::open(const QByteArray &fileName, QDeadlineTimer deadline)
     close();
     if (const OpenResult opened = input_.open(fileName); opened != OpenResult::Opened)
         return opened;
+    input_.setInterrupt({&Demuxer::interrupted, this});
     const OpenResult opened = openFormat(input_.io(), deadline);
     if (opened != OpenResult::NotDecodable)
         return opened;

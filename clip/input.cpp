@@ -92,6 +92,8 @@ bool Input::restart(std::vector<Overlay> overlays)
 int Input::read(void *input, uint8_t *buffer, int size)
 {
     auto *self = static_cast<Input *>(input);
+    if (self->interrupt_.callback && self->interrupt_.callback(self->interrupt_.opaque))
+        return AVERROR_EXIT;
     for (;;) {
         const ssize_t got = ::read(self->fd_, buffer, size_t(size));
         if (got > 0) {

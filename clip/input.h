@@ -36,6 +36,10 @@ public:
     // FFmpeg's reader of the open file, null while none is open. It stays the
     // input's: give it to a format context with AVFMT_FLAG_CUSTOM_IO.
     AVIOContext *io() const { return io_.get(); }
+    // Asked before every read of FFmpeg's reader: once it answers non-zero,
+    // reads fail. FFmpeg asks a format context's own callback only between
+    // its steps, and some of its readers scan a file byte by byte within one.
+    void setInterrupt(AVIOInterruptCB interrupt) { interrupt_ = interrupt; }
 
     // Up to size bytes at offset, read aside from FFmpeg's reader.
     QByteArray readAt(qint64 offset, qint64 size) const;
@@ -55,6 +59,7 @@ private:
     IO io_;
     qint64 position_ = 0; // where the reader's next read begins
     std::vector<Overlay> overlays_;
+    AVIOInterruptCB interrupt_{nullptr, nullptr};
 };
 
 } // namespace clip

@@ -2,7 +2,6 @@
 #include "clip/player.h"
 
 #include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QThread>
 
@@ -63,9 +62,6 @@ void Player::unload()
 {
     timer_.stop();
     if (decoder_) {
-        const DecodeThread::Figures figures = decoder_->figures();
-        mostHeldBytes_ = qMax(mostHeldBytes_, figures.mostHeldBytes);
-        mostSoundBytes_ = qMax(mostSoundBytes_, figures.mostSoundBytes);
         // A thread that has let go of the clip (its open failed) is joined
         // at once. Any other is not waited for: a picture it is decoding may
         // take a while, and it finishes right after it.
@@ -116,7 +112,6 @@ OpenResult Player::open(const QByteArray &fileName)
     assertThread();
     close();
     fileName_ = fileName;
-    mostHeldBytes_ = mostSoundBytes_ = longestTickUs_ = 0;
     const QDeadlineTimer deadline(openLimitMs);
     load(0, deadline);
     DecodeThread *thread = decoder_.get();
@@ -131,6 +126,7 @@ OpenResult Player::open(const QByteArray &fileName)
         opening_ = &opening;
         QTimer limit;
         limit.setSingleShot(true);
+        limit.setTimerType(Qt::PreciseTimer); // not up to 5 % before the limit
         QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
         limit.start(int(qMax<qint64>(0, deadline.remainingTime())));
         loop.exec(QEventLoop::ExcludeUserInputEvents);
@@ -202,14 +198,6 @@ void Player::tick()
     assertThread();
     if (!playing_ || !decoder_)
         return;
-    QElapsedTimer work;
-    work.start();
-    tickOnce();
-    longestTickUs_ = qMax(longestTickUs_, work.nsecsElapsed() / 1000);
-}
-
-void Player::tickOnce()
-{
     const DecodeThread::Due due = decoder_->takeDue();
     // A picture made without a view (none yet) leaves the one shown.
     if (due.picture && !due.picture->isNull()) {
@@ -244,23 +232,6 @@ void Player::end(qint64 endUs)
                     onEnd_();
             },
             Qt::QueuedConnection);
-}
-
-tk::clip::Status Player::status() const
-{
-    assertThread();
-    tk::clip::Status status;
-    status.playing = playing_;
-    status.ended = ended_;
-    status.positionUs = position();
-    const DecodeThread::Figures figures = decoder_ ? decoder_->figures() : DecodeThread::Figures();
-    status.soundPlayedUs = figures.soundPlayedUs;
-    status.soundRunning = figures.soundRunning;
-    status.mostHeldBytes = qMax(mostHeldBytes_, figures.mostHeldBytes);
-    status.mostSoundBytes = qMax(mostSoundBytes_, figures.mostSoundBytes);
-    status.loaded = bool(decoder_);
-    status.longestTickUs = longestTickUs_;
-    return status;
 }
 
 void Player::present()

@@ -52,9 +52,10 @@ public:
     void play() override;
     void stop() override;
     void setOnEnd(std::function<void()> onEnd) override { onEnd_ = std::move(onEnd); }
-    tk::clip::Status status() const override;
 
 private:
+    friend class Watch; // the module's tests look in (clip/watch.h)
+
     // An open waiting for its decoding thread, in the event loop of its own.
     struct Opening {
         QEventLoop *loop;
@@ -69,7 +70,6 @@ private:
     void abandonOpening();
     void opened(DecodeThread *thread);
     void tick();
-    void tickOnce();
     void end(qint64 endUs);
     void present();
     void placeView();
@@ -97,9 +97,6 @@ private:
     bool playing_ = false;    // the decoding thread's clock runs
     bool ended_ = false;
     qint64 stoodUs_ = 0; // where the clip stands while it does not play
-    qint64 mostHeldBytes_ = 0;
-    qint64 mostSoundBytes_ = 0;
-    qint64 longestTickUs_ = 0;
     std::function<void()> onEnd_;
     QTimer timer_;
 };

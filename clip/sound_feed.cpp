@@ -99,18 +99,4 @@ qint64 SoundOutput::heldBytes() const
     return output_ ? output_->heldBytes() : 0;
 }
 
-qint64 SoundOutput::playedUs() const
-{
-    assertThread();
-    return output_ ? output_->playedUs() : -1;
-}
-
-bool SoundOutput::running() const
-{
-    assertThread();
-    // Playing, and with sound still to take: a sound that has all been taken
-    // is only draining the server's buffer.
-    return output_ && output_->state() == AudioOutput::State::Playing && unreadBytes() > 0;
-}
-
 } // namespace clip

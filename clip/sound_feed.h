@@ -60,11 +60,6 @@ public:
     qint64 unreadBytes() const;
     // The bytes of sound kept in memory, taken or not.
     qint64 heldBytes() const;
-    // How far the sound output has played, in microseconds; -1 without one.
-    qint64 playedUs() const;
-    // The sound output plays (not suspended, not gone, not failed) and has
-    // sound left to take.
-    bool running() const;
 
 private:
     void assertThread() const;

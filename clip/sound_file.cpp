@@ -35,6 +35,7 @@ std::optional<QByteArray> decodeSoundFile(const QByteArray &path, const std::ato
     Input input;
     if (input.open(path) != OpenResult::Opened)
         return std::nullopt;
+    input.setInterrupt({&expired, &limit});
     AVFormatContext *context = avformat_alloc_context();
     if (!context)
         return std::nullopt;

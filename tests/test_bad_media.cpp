@@ -24,6 +24,7 @@
 #include "tests/support/fixture.h"
 #include "tests/support/media.h"
 #include "tests/support/paths.h"
+#include "clip/watch.h"
 #include "toolkit/dispatcher.h"
 #include "toolkit/qt_clip_module.h"
 #include "toolkit/qt_media.h"
@@ -51,6 +52,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <optional>
 #include <vector>
@@ -185,12 +187,13 @@ QByteArray slowSoundClip(QByteArray avi)
     return avi;
 }
 
-// Where the pictures and samples of a RIFF file begin: the "movi" list of an
-// AVI, the samples of a WAV.
+// Where the pictures and samples of a RIFF file begin: within the "movi"
+// list of an AVI, after the data chunk's header in a WAV. Cut there, a file
+// has every header and nothing to play.
 qsizetype framesStart(const QByteArray &riff)
 {
     if (riff.mid(8, 4) == "AVI ")
-        return riff.indexOf("movi") - 8;
+        return riff.indexOf("movi") + 4;
     return riff.indexOf("data") + 8;
 }
 
@@ -237,9 +240,14 @@ enum class Crafted {
     SoundStereoThenMono,
     LargestPictures,
     ManyReferenceFrames,
+    DeepFormat,
     OneHugeSoundChunk,
+    SoundChunkPastLargestPacket,
     SoundWithoutRate,
     SevenOneFloatSound,
+    ScatteredBrokenPictures,
+    BrokenRun,
+    BFrames,
     HugePicture,
     PictureLargerThanItsHeader,
     PlaylistNamingAPipe,
@@ -506,7 +514,6 @@ public:
         timed(QStringLiteral("stop"), [&] { real_.stop(); });
     }
     std::vector<SoundCall> calls;
-    qint64 lastLengthMs() const { return real_.lastLengthMs(); }
 
     QStringList log() const
     {
@@ -585,6 +592,41 @@ qint64 slowestAnswerMs(int forMs)
     }
     return slowest;
 }
+
+// The most a player's loaded clip held at once, as its decoding thread
+// answers, asked every 10 ms from the event loop while this lives.
+class HeldWatch {
+public:
+    HeldWatch(clip::watch::Functions watch, const tk::clip::Player &player) : watch_(watch), player_(player)
+    {
+        QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] { look(); });
+        timer_.start(10);
+    }
+    const clip::watch::Held &most() const { return most_; }
+    int answers() const { return answers_; }
+
+private:
+    void look()
+    {
+        // Each loaded clip (a play after a stop loads it anew) counts its own.
+        clip::watch::Held held;
+        int answers = 0;
+        if (watch_.held(player_, &held, &answers) && answers != seen_) {
+            answers_ += qMax(0, answers - seen_);
+            most_.bytes = qMax(most_.bytes, held.bytes);
+            most_.soundBytes = qMax(most_.soundBytes, held.soundBytes);
+        }
+        seen_ = answers;
+        watch_.ask(player_);
+    }
+
+    clip::watch::Functions watch_;
+    const tk::clip::Player &player_;
+    QTimer timer_;
+    int seen_ = 0;
+    int answers_ = 0;
+    clip::watch::Held most_;
+};
 
 // What a short program prints, or nothing when it fails or takes long.
 std::optional<QByteArray> outputOf(const QString &program, const QStringList &args)
@@ -729,6 +771,64 @@ private:
     bool paused_ = false;
 };
 
+// A WAV at 22,050 Hz, mono, of that many ms: a tone of 440 Hz for the first
+// loudMs of every periodMs, silence between.
+QByteArray beepsWav(int ms, int periodMs, int loudMs)
+{
+    constexpr int rate = 22050;
+    QByteArray samples;
+    for (int i = 0; i < qint64(rate) * ms / 1000; ++i) {
+        const bool loud = qint64(i) * 1000 / rate % periodMs < loudMs;
+        samples += le16(quint16(qint16(loud ? 16000 * std::sin(i * 2 * M_PI * 440 / rate) : 0)));
+    }
+    const QByteArray fmt = le16(1) + le16(1) + le32(rate) + le32(rate * 2) + le16(2) + le16(16);
+    return chunk("RIFF", "WAVE" + chunk("fmt ", fmt) + chunk("data", samples));
+}
+
+// The server's output as recorded (48 kHz mono, signed 16-bit), in blocks of
+// 2 ms: whether each is loud, against the loudest sample and a floor.
+std::vector<bool> loudBlocks(const QByteArray &raw)
+{
+    std::vector<int> peaks;
+    int peak = 0;
+    for (qsizetype at = 0; at + 1 < raw.size(); at += 2) {
+        const int sample = qAbs(int(qFromLittleEndian<qint16>(raw.constData() + at)));
+        if ((at / 2) % 96 == 0)
+            peaks.push_back(0);
+        peaks.back() = qMax(peaks.back(), sample);
+        peak = qMax(peak, sample);
+    }
+    std::vector<bool> loud(peaks.size());
+    std::transform(peaks.begin(), peaks.end(), loud.begin(), [&](int block) { return block > qMax(peak / 8, 50); });
+    return loud;
+}
+
+// How many ms of the recording's last lastMs were loud.
+qint64 loudMsOf(const QByteArray &raw, qint64 lastMs)
+{
+    const std::vector<bool> loud = loudBlocks(raw);
+    const auto from = loud.end() - qMin<qsizetype>(qsizetype(loud.size()), qsizetype(lastMs / 2));
+    return 2 * qint64(std::count(from, loud.end(), true));
+}
+
+// The loud stretches of a recording, as (start, length) in ms; quiet gaps
+// shorter than 10 ms do not part them.
+std::vector<std::pair<qint64, qint64>> burstsOf(const QByteArray &raw)
+{
+    const std::vector<bool> loud = loudBlocks(raw);
+    std::vector<std::pair<qint64, qint64>> bursts;
+    for (qsizetype i = 0; i < qsizetype(loud.size()); ++i) {
+        if (!loud[size_t(i)])
+            continue;
+        const qint64 ms = 2 * i;
+        if (!bursts.empty() && ms - (bursts.back().first + bursts.back().second) <= 10)
+            bursts.back().second = ms + 2 - bursts.back().first;
+        else
+            bursts.emplace_back(ms, 2);
+    }
+    return bursts;
+}
+
 } // namespace
 
 class TestBadMedia : public QObject {
@@ -756,6 +856,10 @@ private slots:
     void aShortSoundIsHeardWhole();
     void quittingAfterAHungServerIsPrompt_data();
     void quittingAfterAHungServerIsPrompt();
+    void theGhostsSoundIsHeardAsAsked_data();
+    void theGhostsSoundIsHeardAsAsked();
+    void aClipGoesOnWithItsSoundWhereItStood_data();
+    void aClipGoesOnWithItsSoundWhereItStood();
     // Last: it ends the sound server.
     void theSoundServerDiesWhileAClipPlays();
 
@@ -905,11 +1009,19 @@ QString TestBadMedia::makeCrafted(Crafted crafted, const QByteArray &folder)
         return ffmpeg({"-f", "lavfi", "-i", "color=black:size=4096x4096:rate=25:duration=0.08", "-c:v", "libx264",
                        "-preset", "ultrafast", "-pix_fmt", "yuv444p10le", "-x264-params", "ref=16"},
                       clip);
-    case Crafted::OneHugeSoundChunk: // 2 s of pictures, and 40 minutes of 8 kHz sound in one 20 MB chunk
+    case Crafted::DeepFormat: // 7.5 MiB a frame, for each of the frames it may refer to
+        return ffmpeg({"-f", "lavfi", "-i", "color=black:size=1280x1024:rate=25:duration=0.08", "-c:v", "libx264",
+                       "-preset", "ultrafast", "-pix_fmt", "yuv444p10le"},
+                      clip);
+    case Crafted::OneHugeSoundChunk:             // 2 s of pictures, and 40 minutes of 8 kHz sound in one 20 MB chunk
+    case Crafted::SoundChunkPastLargestPacket: { // or 108 minutes in one of 52 MB, past the largest packet
+        const QString samples
+            = crafted == Crafted::OneHugeSoundChunk ? QStringLiteral("20000000") : QStringLiteral("52000000");
         return ffmpeg({"-f", "lavfi", "-i", "testsrc=size=80x60:rate=10:duration=2", "-f", "lavfi", "-i",
                        "anullsrc=sample_rate=8000:channel_layout=mono", "-af",
-                       "atrim=end_sample=20000000,asetnsamples=n=20000000", "-c:v", "mjpeg", "-c:a", "pcm_u8"},
+                       "atrim=end_sample=" + samples + ",asetnsamples=n=" + samples, "-c:v", "mjpeg", "-c:a", "pcm_u8"},
                       clip);
+    }
     case Crafted::SoundWithoutRate: { // the sound's header claims 0 samples a second
         if (QString why = ffmpeg({"-f", "lavfi", "-i", "testsrc=size=80x60:rate=10:duration=2", "-f", "lavfi", "-i",
                                   "sine=duration=2:sample_rate=22050", "-c:v", "mjpeg", "-c:a", "pcm_s16le"},
@@ -927,6 +1039,27 @@ QString TestBadMedia::makeCrafted(Crafted crafted, const QByteArray &folder)
         return ffmpeg({"-f", "lavfi", "-i", "testsrc=size=80x60:rate=10:duration=6", "-f", "lavfi", "-i",
                        "sine=duration=6:sample_rate=48000", "-ac", "8", "-c:v", "mjpeg", "-c:a", "pcm_f32le"},
                       clip);
+    case Crafted::ScatteredBrokenPictures: // 300 pictures at 50 a second, every other noise
+    case Crafted::BrokenRun: {             // the same, but for 120 in a row from the 31st
+        QImage picture(16, 16, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QByteArray avi = mjpegAvi(QList<QImage>(300, picture), 50);
+        qsizetype at = avi.indexOf("movi");
+        for (int frame = 0; frame < 300; ++frame) {
+            at = avi.indexOf("00dc", at + 4);
+            const quint32 size = qFromLittleEndian<quint32>(avi.constData() + at + 4);
+            if (crafted == Crafted::BrokenRun ? frame >= 30 && frame < 150 : frame % 2 == 1)
+                avi.replace(at + 8, qsizetype(size), randomBytes(qsizetype(size), quint32(frame)));
+        }
+        return writeFile(clip, avi) ? QString() : clip;
+    }
+    case Crafted::BFrames: { // pictures that come out of the decoder late: red, and blue from 2.5 s
+        const QString colours = QStringLiteral("nullsrc=s=80x60:r=5:d=3,format=gbrp,")
+            + QStringLiteral("geq=r='if(gte(T\\,2.5)\\,0\\,220)':g=0:b='if(gte(T\\,2.5)\\,220\\,0)'");
+        return ffmpeg(
+            {"-f", "lavfi", "-i", colours, "-c:v", "libx264", "-preset", "medium", "-bf", "3", "-pix_fmt", "yuv420p"},
+            clip);
+    }
     case Crafted::HugePicture:
     case Crafted::PictureLargerThanItsHeader:
         return writeFile(clip, hugePictureAvi(crafted == Crafted::HugePicture)) ? QString() : clip;
@@ -1082,8 +1215,9 @@ void TestBadMedia::aSoundPlaysOrIsSilenceInTime()
     clock.start();
     sound.playSync(kGespenstSound);
     const qint64 ms = clock.elapsed();
-    QVERIFY2(qAbs(sound.lastLengthMs() - length) <= 5,
-             qPrintable(QStringLiteral("decoded %1 ms of %2 ms").arg(sound.lastLengthMs()).arg(length)));
+    const qint64 decoded = decodedLengthMs(clips, kGespenstSound);
+    QVERIFY2(qAbs(decoded - length) <= 5,
+             qPrintable(QStringLiteral("decoded %1 ms of %2 ms").arg(decoded).arg(length)));
     if (!soundDevice_ || length < 0) {
         QVERIFY2(ms < promptMs, qPrintable(QStringLiteral("playSync took %1 ms").arg(ms)));
     } else {
@@ -1101,11 +1235,16 @@ void TestBadMedia::aSoundPlaysOrIsSilenceInTime()
     QVERIFY(clock.elapsed() < promptMs);
     sound.stop();
 
-    // Whatever the kind left behind, a sound mended afterwards plays.
+    // Whatever the kind left behind, a sound mended afterwards plays: the
+    // private server plays it.
     QVERIFY(enter(Bad::Intact));
-    sound.playLoop(kGespenstSound);
     const qint64 intact = lengthOf(Bad::Intact);
-    QTRY_VERIFY_WITH_TIMEOUT(qAbs(sound.lastLengthMs() - intact) <= 5, 5000);
+    QVERIFY2(qAbs(decodedLengthMs(clips, kGespenstSound) - intact) <= 5, "the mended sound does not decode");
+    if (mode_ == Mode::SoundDevice)
+        QTRY_COMPARE_WITH_TIMEOUT(server_->playing(), 0, 5000);
+    sound.playLoop(kGespenstSound);
+    if (mode_ == Mode::SoundDevice)
+        QTRY_COMPARE_WITH_TIMEOUT(server_->playing(), 1, 5000);
     // The sound goes with a loop still running.
 }
 
@@ -1134,9 +1273,18 @@ void TestBadMedia::aCraftedClipPlaysInTimeOrFailsAtOnce_data()
     // Past the clip's memory budget: the picture fails at once; the sound
     // alone is given up, and the picture plays.
     row("16 reference frames of 4096 x 4096", Crafted::ManyReferenceFrames) << notDecodable << notDecodable << 0 << -1;
+    // Within the budget at 4:2:0, past it at the stream's own format.
+    row("1280 x 1024 at 4:4:4 and 10 bits", Crafted::DeepFormat) << notDecodable << notDecodable << 0 << -1;
     row("one 20 MB sound chunk", Crafted::OneHugeSoundChunk) << plays << plays << 2000 << -1;
+    row("one 52 MB sound chunk", Crafted::SoundChunkPastLargestPacket) << plays << plays << 2000 << -1;
     row("sound claiming 0 Hz", Crafted::SoundWithoutRate) << plays << plays << 2000 << -1;
     row("7.1 float sound", Crafted::SevenOneFloatSound) << plays << plays << 6000 << 4000;
+    // Broken pictures here and there cost only themselves; a decoder that
+    // fails a hundred times in a row gives up, and the clip ends with its
+    // last good picture. Pictures the decoder holds back come out at the end.
+    row("every other picture broken", Crafted::ScatteredBrokenPictures) << plays << plays << 6000 << -1;
+    row("120 pictures in a row broken", Crafted::BrokenRun) << plays << plays << 600 << -1;
+    row("B-frames", Crafted::BFrames) << plays << plays << 3000 << -1;
     row("16000 x 16000 picture", Crafted::HugePicture) << notDecodable << notDecodable << 0 << -1;
     row("picture larger than its header", Crafted::PictureLargerThanItsHeader)
         << notDecodable << notDecodable << 0 << -1;
@@ -1169,87 +1317,134 @@ void TestBadMedia::aCraftedClipPlaysInTimeOrFailsAtOnce()
     const auto back = qScopeGuard([&] { QDir::setCurrent(previousDir_); });
     auto window = darkWindow({250, 250});
     tk::ClipModule &clips = clipModuleOf(module());
-    tk::QtMediaPlayer player(clips);
-    player.setFileName(QStringLiteral("1.avi"));
-
-    QVERIFY(resetPeak());
-    const qint64 before = peakKiB();
-    std::optional<QString> thrown;
-    QElapsedTimer clock;
-    clock.start();
-    {
+    if (mode_ == Mode::NoClipModule) {
+        // The game's player tells why without the module.
+        tk::QtMediaPlayer player(clips);
+        player.setFileName(QStringLiteral("1.avi"));
         const AsAnyUser user;
+        std::optional<QString> thrown;
         try {
             player.open();
         } catch (const tk::Failure &f) {
             thrown = f.message();
         }
-    }
-    const qint64 openMs = clock.elapsed();
-    if (!failure.isEmpty()) {
         QVERIFY2(thrown, "the clip opened");
         QCOMPARE(*thrown, failure);
+        return;
+    }
+    const clip::watch::Functions watch = clipWatchOf(module());
+    QVERIFY(watch.state && watch.ask && watch.held);
+    QVERIFY(clips.module());
+    std::unique_ptr<tk::clip::Player> player = clips.module()->createPlayer();
+    const auto expected = [&] {
+        if (failure == tk::mediatext::notReadable)
+            return tk::clip::OpenResult::NotReadable;
+        return failure.isEmpty() ? tk::clip::OpenResult::Opened : tk::clip::OpenResult::NotDecodable;
+    }();
+    // What the server plays from the open on, to hear the sound past its
+    // change; the recorder's stream is up first.
+    Child recorder;
+    const QString recording = dir_.filePath(QStringLiteral("heard.raw"));
+    const bool listen = mode_ == Mode::SoundDevice && liveAfterMs > 0;
+    if (listen) {
+        QVERIFY(server_->record(recorder, recording));
+        QTest::qWait(1000);
+    }
+
+    QVERIFY(resetPeak());
+    const qint64 before = peakKiB();
+    tk::clip::OpenResult result = tk::clip::OpenResult::NoAnswer;
+    QElapsedTimer clock;
+    clock.start();
+    {
+        const AsAnyUser user;
+        result = player->open("1.avi");
+    }
+    const qint64 openMs = clock.elapsed();
+    if (expected != tk::clip::OpenResult::Opened) {
+        QCOMPARE(result, expected);
         QVERIFY2(openMs < promptMs, qPrintable(QStringLiteral("failing took %1 ms").arg(openMs)));
-        QVERIFY(!player.isOpen());
+        QVERIFY(!player->isOpen());
     } else {
-        QVERIFY2(!thrown, qPrintable(QStringLiteral("open failed: ") + thrown.value_or(QString())));
+        QCOMPARE(result, tk::clip::OpenResult::Opened);
+        const HeldWatch held(watch, *player);
         const QRect rect(10, 10, 200, 200);
-        playIn(player, *window, rect);
+        player->setDisplay(window.get());
+        player->setDisplayRect(rect);
+        player->play();
         // A stop while the decoding thread works ahead (the first pictures)
         // returns at once, and play goes on from there.
-        QTRY_VERIFY_WITH_TIMEOUT(player.status().positionUs >= 100'000, kFrameWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(watch.state(*player).positionUs >= 100'000, kFrameWaitMs);
         clock.restart();
-        player.stop();
+        player->stop();
         const qint64 stopMs = clock.elapsed();
         QVERIFY2(stopMs < stopPromptMs, qPrintable(QStringLiteral("stop took %1 ms").arg(stopMs)));
-        player.play();
+        player->play();
         // Meanwhile the GUI thread is free for events: decoding, conversion
-        // and scaling happen elsewhere.
+        // and scaling happen elsewhere, and each of the player's wakes is
+        // short.
         const qint64 slowestMs = slowestAnswerMs(1500);
         QVERIFY2(slowestMs < answerMs,
                  qPrintable(QStringLiteral("a posted event waited %1 ms while the clip played").arg(slowestMs)));
-        const tk::clip::Status playing = player.status();
+        const clip::watch::PlayerState playing = watch.state(*player);
         QVERIFY(playing.playing || playing.ended);
-        if (playing.soundRunning) {
-            // The sound stops with the picture and goes on with it.
-            player.stop();
-            const qint64 played = player.status().soundPlayedUs;
+        // The server plays the clip's sound well before its end: it stops
+        // with the picture and goes on with it.
+        if (mode_ == Mode::SoundDevice && playing.playing && server_->playing() == 1
+            && (lengthMs < 0 || playing.positionUs < (lengthMs - 1000) * qint64(1000))) {
+            player->stop();
+            QTRY_COMPARE_WITH_TIMEOUT(server_->playing(), 0, 3000);
             QTest::qWait(400);
-            QVERIFY(!player.status().soundRunning);
-            QCOMPARE(player.status().soundPlayedUs, played);
-            player.play();
-            QTRY_VERIFY(player.status().soundPlayedUs > played);
+            QCOMPARE(server_->playing(), 0);
+            player->play();
+            QTRY_COMPARE_WITH_TIMEOUT(server_->playing(), 1, 3000);
         }
         if (liveAfterMs > 0) {
-            QTRY_VERIFY_WITH_TIMEOUT(player.status().positionUs >= liveAfterMs * qint64(1000), 10 * liveAfterMs);
+            QTRY_VERIFY_WITH_TIMEOUT(watch.state(*player).positionUs >= liveAfterMs * qint64(1000), 10 * liveAfterMs);
             QTRY_VERIFY_WITH_TIMEOUT(moves(*window, rect), kFrameWaitMs);
-            if (soundDevice_) {
-                const qint64 played = player.status().soundPlayedUs;
-                QTRY_VERIFY(player.status().soundPlayedUs > played + 200'000);
+            if (listen) {
+                // Still heard past the change: the server plays what it is
+                // given up to a second late, so its last second of output is
+                // sound from past the change.
+                QTRY_VERIFY_WITH_TIMEOUT(watch.state(*player).positionUs >= (liveAfterMs + 1500) * qint64(1000),
+                                         10 * liveAfterMs);
+                recorder.end();
+                const qint64 loudMs = loudMsOf(readFile(recording), 1000);
+                QVERIFY2(loudMs >= 200,
+                         qPrintable(QStringLiteral("%1 ms of the sound heard in the last second at %2 ms")
+                                        .arg(loudMs)
+                                        .arg(liveAfterMs + 1500)));
             }
         }
         if (lengthMs > 0) {
             // It ends where its longer stream ends, however long the machine takes.
-            QTRY_VERIFY_WITH_TIMEOUT(player.status().ended, 10 * lengthMs);
-            const qint64 endMs = player.status().positionUs / 1000;
+            QTRY_VERIFY_WITH_TIMEOUT(watch.state(*player).ended, 10 * lengthMs);
+            const qint64 endMs = watch.state(*player).positionUs / 1000;
             QVERIFY2(endMs >= lengthMs - 100 && endMs <= lengthMs + 100,
                      qPrintable(QStringLiteral("it ended at %1 ms of %2 ms").arg(endMs).arg(lengthMs)));
+            // The pictures the decoder gives out last are shown too.
+            if (Crafted(crafted) == Crafted::BFrames) {
+                const QRgb last = shot(*window).pixel(rect.center());
+                QVERIFY2(qBlue(last) > 150 && qRed(last) < 80, qPrintable(QString::number(last, 16)));
+            }
         }
-        const tk::clip::Status status = player.status();
-        qInfo("open %lld ms, stop %lld ms, slowest answer %lld ms, held at most %lld KiB, longest wake %lld us", openMs,
-              stopMs, slowestMs, status.mostHeldBytes / 1024, status.longestTickUs);
-        QVERIFY2(status.mostHeldBytes < 4 * 1024 * 1024,
-                 qPrintable(QStringLiteral("%1 bytes held for the clip").arg(status.mostHeldBytes)));
+        player->stop();
+        // A stopped clip keeps nothing of its file and decoders.
+        QVERIFY(!watch.state(*player).loaded);
+        const clip::watch::Held most = held.most();
+        qInfo("open %lld ms, stop %lld ms, slowest answer %lld ms, held at most %lld KiB (%d answers)", openMs, stopMs,
+              slowestMs, most.bytes / 1024, held.answers());
+        QVERIFY2(held.answers() >= 3, qPrintable(QStringLiteral("%1 answers").arg(held.answers())));
+        QVERIFY2(most.bytes < 4 * 1024 * 1024,
+                 qPrintable(QStringLiteral("%1 bytes held for the clip").arg(most.bytes)));
         // Decoded sound is kept only ahead of what is heard: sound that was
         // played or skipped (no device: all of it) goes, so the queue never
         // holds more than its most (3 s of 48 kHz stereo) and a little.
         constexpr qint64 mostSoundBytes = 3 * 48000 * 4 + 64 * 1024;
-        QVERIFY2(status.mostSoundBytes <= mostSoundBytes,
-                 qPrintable(QStringLiteral("%1 bytes of sound held").arg(status.mostSoundBytes)));
+        QVERIFY2(most.soundBytes <= mostSoundBytes,
+                 qPrintable(QStringLiteral("%1 bytes of sound held").arg(most.soundBytes)));
     }
-    player.stop();
-    // A stopped clip keeps nothing of its file and decoders.
-    QVERIFY(!player.status().loaded);
+    player.reset();
     // Nothing ever took more than a normal clip and a margin. AddressSanitizer
     // keeps freed memory in its quarantine (256 MiB) to catch late uses, and
     // the peak counts it: at 4096 x 4096, 24 MiB a picture, what the clip
@@ -1343,7 +1538,7 @@ void TestBadMedia::theGamePlaysToItsEnd()
 
     auto play = std::make_unique<Play>(module());
     Play &p = *play;
-    const Forms &w = p.game.forms();
+    const Forms w = formsOf(p.game);
 
     // The ghost's picture on the settings window plays the sound once (on
     // one of the two ways only: a sound that plays takes its time).
@@ -1504,7 +1699,7 @@ void TestBadMedia::soundTroubleCostsOnlySound()
         server_->pause();
     auto play = std::make_unique<Play>(module());
     Play &p = *play;
-    const Forms &w = p.game.forms();
+    const Forms w = formsOf(p.game);
     const QRect rect(10, 10, 200, 200);
     auto answers = [&] {
         // A posted event runs well within a generous bound: the GUI thread is free.
@@ -1521,7 +1716,8 @@ void TestBadMedia::soundTroubleCostsOnlySound()
         QTest::mouseClick(w.Form1->Image1, Qt::LeftButton);
         const qint64 ghostMs = clock.elapsed();
         const qint64 length = t == Trouble::SlowWav ? -1 : 2000;
-        QVERIFY2(qAbs(p.sound.lastLengthMs() - length) <= 5, qPrintable(QString::number(p.sound.lastLengthMs())));
+        const qint64 decoded = decodedLengthMs(clipModuleOf(module()), kGespenstSound);
+        QVERIFY2(qAbs(decoded - length) <= 5, qPrintable(QString::number(decoded)));
         QVERIFY2(ghostMs < qMax<qint64>(0, length) + tk::QtSound::endAllowanceMs + promptMs,
                  qPrintable(QStringLiteral("the ghost took %1 ms").arg(ghostMs)));
         if (soundDevice_ && length > 0 && t != Trouble::HangsBeforeGame)
@@ -1730,6 +1926,177 @@ void TestBadMedia::quittingAfterAHungServerIsPrompt()
     QDir::setCurrent(previousDir_);
 }
 
+void TestBadMedia::theGhostsSoundIsHeardAsAsked_data()
+{
+    QTest::addColumn<QString>("asked");
+    QTest::addColumn<int>("fewest"); // bursts heard
+    QTest::addColumn<int>("most");
+    QTest::newRow("a loop goes on from its start") << "loop" << 5 << 6;
+    QTest::newRow("once") << "sync" << 1 << 1;
+    QTest::newRow("a loop ended by a sound once") << "loop, then sync" << 1 << 3;
+    QTest::newRow("stop silences a loop") << "loop, then stop" << 1 << 3;
+    QTest::newRow("stopped while it decodes") << "stop at once" << 0 << 0;
+    QTest::newRow("a missing sound while it decodes") << "missing at once" << 0 << 0;
+    QTest::newRow("the sound goes while it decodes") << "gone at once" << 0 << 0;
+}
+
+void TestBadMedia::theGhostsSoundIsHeardAsAsked()
+{
+    // The ghost's sound as the server plays it: a 600 ms sound whose first
+    // 150 ms are loud, so that each time it starts over shows as a burst. A
+    // loop starts over from its first sample, again and again, until stopped;
+    // a sound asked once is heard once; a sound stopped or replaced before
+    // its decode ends is never heard.
+    QFETCH(QString, asked);
+    QFETCH(int, fewest);
+    QFETCH(int, most);
+    if (mode_ != Mode::SoundDevice)
+        QSKIP("only with the private sound server, whose output is recorded");
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    constexpr int rate = 22050;
+    QByteArray samples;
+    for (int i = 0; i < rate * 6 / 10; ++i)
+        samples += le16(quint16(qint16(i < rate * 15 / 100 ? 16000 * std::sin(i * 2 * M_PI * 440 / rate) : 0)));
+    const QByteArray fmt = le16(1) + le16(1) + le32(rate) + le32(rate * 2) + le16(2) + le16(16);
+    QVERIFY(writeFile(folder.filePath(kGespenstSound),
+                      chunk("RIFF", "WAVE" + chunk("fmt ", fmt) + chunk("data", samples))));
+    QVERIFY(QDir::setCurrent(folder.path()));
+    const auto back = qScopeGuard([&] { QDir::setCurrent(previousDir_); });
+    tk::ClipModule &clips = clipModuleOf(module());
+    auto sound = std::make_unique<tk::QtSound>(clips);
+    QTRY_COMPARE_WITH_TIMEOUT(server_->playing(), 0, 5000); // nothing else on the server
+    Child recorder;
+    const QString recording = folder.filePath(QStringLiteral("heard.raw"));
+    QVERIFY(server_->record(recorder, recording));
+    QTest::qWait(1000); // the recorder's stream is up
+
+    if (asked == "sync") {
+        sound->playSync(kGespenstSound);
+    } else if (asked.startsWith("loop")) {
+        sound->playLoop(kGespenstSound);
+        QTRY_COMPARE_WITH_TIMEOUT(server_->playing(), 1, 5000);
+        // The server plays what it is given about 0.8 s later, and a stop
+        // drops what it has not played yet.
+        QTest::qWait(asked == "loop" ? 3300 : 2000);
+        if (asked == "loop, then sync")
+            sound->playSync(QStringLiteral("fehlt.wav"));
+        else
+            sound->stop();
+    } else {
+        sound->playLoop(kGespenstSound);
+        if (asked == "stop at once")
+            sound->stop();
+        else if (asked == "missing at once")
+            sound->playLoop(QStringLiteral("fehlt.wav"));
+        else
+            sound.reset();
+    }
+    QTest::qWait(1500); // what would still come has come
+    recorder.end();
+    const std::vector<std::pair<qint64, qint64>> bursts = burstsOf(readFile(recording));
+    QStringList heard;
+    for (const auto &[at, ms] : bursts)
+        heard << QStringLiteral("%1+%2").arg(at).arg(ms);
+    const QByteArray told = heard.join(u' ').toLatin1();
+    QVERIFY2(int(bursts.size()) >= fewest && int(bursts.size()) <= most, told.constData());
+    // Each start is the sound's start, 600 ms after the one before; a stop
+    // may cut the last short, and the server's idle output may cost the
+    // first its first moment.
+    for (size_t i = 1; i < bursts.size(); ++i) {
+        QVERIFY2(qAbs(bursts[i].first - bursts[i - 1].first - 600) <= 30, told.constData());
+        if (i + 1 < bursts.size())
+            QVERIFY2(qAbs(bursts[i].second - 150) <= 30, told.constData());
+    }
+    if (bursts.size() > 1 || asked == "sync")
+        QVERIFY2(bursts[0].second >= 100 && bursts[0].second <= 180, told.constData());
+}
+
+void TestBadMedia::aClipGoesOnWithItsSoundWhereItStood_data()
+{
+    QTest::addColumn<bool>("picture");
+    QTest::newRow("picture and sound") << true;
+    QTest::newRow("sound only") << false;
+}
+
+void TestBadMedia::aClipGoesOnWithItsSoundWhereItStood()
+{
+    // A clip that beeps for 100 ms at each whole second of its 4 s, stopped
+    // just after the beep at 1 s and played again, goes on from where it
+    // stood with its sound lined up: the beeps at 2 s and 3 s are heard,
+    // nothing from before them again, none of it early.
+    QFETCH(bool, picture);
+    if (mode_ != Mode::SoundDevice)
+        QSKIP("only with the private sound server, whose output is recorded");
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString beeps = folder.filePath(picture ? QStringLiteral("beeps.wav") : QStringLiteral("1.avi"));
+    QVERIFY(writeFile(beeps, beepsWav(4000, 1000, 100)));
+    const QString clip = folder.filePath(QStringLiteral("1.avi"));
+    if (picture) {
+        const QString why = ffmpeg({"-f", "lavfi", "-i", "testsrc=size=80x60:rate=10:duration=4", "-i", beeps, "-c:v",
+                                    "mjpeg", "-c:a", "pcm_s16le"},
+                                   clip);
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+    }
+    const clip::watch::Functions watch = clipWatchOf(module());
+    tk::clip::Module *clips = clipModuleOf(module()).module();
+    QVERIFY(watch.state && clips);
+    std::unique_ptr<tk::clip::Player> player = clips->createPlayer();
+    auto window = darkWindow({250, 250});
+    player->setDisplay(window.get());
+    player->setDisplayRect({10, 10, 200, 200});
+    QTRY_COMPARE_WITH_TIMEOUT(server_->playing(), 0, 5000); // nothing else on the server
+    Child recorder;
+    const QString recording = folder.filePath(QStringLiteral("heard.raw"));
+    QVERIFY(server_->record(recorder, recording));
+    QTest::qWait(1000); // the recorder's stream is up
+
+    QCOMPARE(player->open(QFile::encodeName(clip)), tk::clip::OpenResult::Opened);
+    QElapsedTimer wall; // the stop and the recording's end, a time apart
+    wall.start();
+    player->play();
+    QElapsedTimer clock;
+    clock.start();
+    while (watch.state(*player).positionUs < 1'150'000 && clock.elapsed() < 10000)
+        QTest::qWait(2);
+    player->stop();
+    const qint64 stopMs = wall.elapsed();
+    const qint64 stoodUs = watch.state(*player).positionUs;
+    QVERIFY2(stoodUs >= 1'150'000 && stoodUs < 1'500'000, qPrintable(QString::number(stoodUs)));
+    QTest::qWait(500);
+    player->play();
+    QTRY_VERIFY_WITH_TIMEOUT(watch.state(*player).ended, 10000);
+    QTest::qWait(1500); // the sound's stream drains
+    const qint64 endMs = wall.elapsed();
+    recorder.end();
+    player.reset();
+    const QByteArray raw = readFile(recording);
+    // The stop in the recording's time, counted back from its end.
+    const qint64 stopAt = raw.size() / 96 - (endMs - stopMs);
+
+    const std::vector<std::pair<qint64, qint64>> bursts = burstsOf(raw);
+    QStringList heard;
+    for (const auto &[at, ms] : bursts)
+        heard << QStringLiteral("%1+%2").arg(at).arg(ms);
+    const QByteArray told = heard.join(u' ').toLatin1();
+    // A stop drops what the server has not played yet, and a new stream
+    // starts late (up to a second on the private server, by a different
+    // time at each start; a late start skips sound to keep up with the
+    // picture): before the stop anything may have been heard of the beeps at
+    // 0 s and 1 s. After it, nothing is heard until the beeps at 2 s and 3 s,
+    // a second apart and whole: anything between is sound from before where
+    // the clip stood.
+    QVERIFY2(bursts.size() >= 2, told.constData());
+    const auto &[twoAt, twoMs] = bursts[bursts.size() - 2];
+    const auto &[threeAt, threeMs] = bursts.back();
+    QVERIFY2(qAbs(threeAt - twoAt - 1000) <= 30, told.constData());
+    QVERIFY2(qAbs(twoMs - 100) <= 30 && qAbs(threeMs - 100) <= 30, told.constData());
+    for (const auto &[at, ms] : bursts)
+        QVERIFY2(at < twoAt ? at + ms <= stopAt + 100 : at >= twoAt,
+                 qPrintable(QStringLiteral("%1, stopped at %2").arg(QString::fromLatin1(told)).arg(stopAt)));
+}
+
 void TestBadMedia::theSoundServerDiesWhileAClipPlays()
 {
     // The sound server goes away while the first clip plays with its sound:
@@ -1740,7 +2107,7 @@ void TestBadMedia::theSoundServerDiesWhileAClipPlays()
     QVERIFY(enter(Bad::Intact));
     auto play = std::make_unique<Play>(module());
     Play &p = *play;
-    const Forms &w = p.game.forms();
+    const Forms w = formsOf(p.game);
     const QRect rect(10, 10, 200, 200);
 
     w.Form1->BitBtn1->click();

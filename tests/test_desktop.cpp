@@ -219,7 +219,7 @@ private slots:
         RealBoxes kit;
         Game game(kit.services);
         game.start();
-        TForm2 *level = Moves::startLevel1(game.forms(), 1);
+        TForm2 *level = Moves::startLevel1(formsOf(game), 1);
         QVERIFY(QTest::qWaitForWindowExposed(level));
         // The child is in the game: the boxes come on the screen at once.
         level->activateWindow();
@@ -349,7 +349,7 @@ private slots:
                               kit.random, kit.process, kit.dispatcher, desktop};
         Game game(services);
         game.start();
-        const Forms &w = game.forms();
+        const Forms w = formsOf(game);
         // No window manager here: the test gives the first window the focus.
         w.Form1->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w.Form1, 10000));

@@ -138,7 +138,7 @@ private slots:
     void okToWonWithPasswordsAndQuickAnswers()
     {
         RealGame g;
-        const Forms &w = g.game.forms();
+        const Forms w = formsOf(g.game);
         BoxWatcher watcher;
         watcher.passwords = {kPasswortLevel2, kPasswortLevel3};
 
@@ -179,7 +179,7 @@ private slots:
     void keyboardAloneFromSettingsToWon()
     {
         RealGame g;
-        const Forms &w = g.game.forms();
+        const Forms w = formsOf(g.game);
         KeyWatcher watcher;
         watcher.passwords = {QString(), kPasswortLevel2, QString(), kPasswortLevel3};
         auto active = [](QWidget *window) { return QApplication::activeWindow() == window; };

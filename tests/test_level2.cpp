@@ -199,9 +199,9 @@ private slots:
         tk::Services services{kit.timers, kit.dialogs, kit.media,      kit.sound,
                               kit.random, kit.process, kit.dispatcher, desktop};
         Game game(services);
-        TForm4 *level = game.forms().Form4;
+        TForm4 *level = formsOf(game).Form4;
         QCOMPARE(level->height(), 454);
-        game.forms().Form2->Notiz1.Integer1 = range;
+        formsOf(game).Form2->Notiz1.Integer1 = range;
         level->Show();
         QVERIFY(level->isVisible());
         Moves::answerRight(level);

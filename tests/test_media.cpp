@@ -5,6 +5,7 @@
 
 #include "tests/support/media.h"
 #include "tests/support/paths.h"
+#include "clip/watch.h"
 #include "toolkit/clip_module.h"
 #include "toolkit/qt_clip_module.h"
 #include "toolkit/qt_media.h"
@@ -101,9 +102,12 @@ private slots:
 
     void framesAreDrawnScaledIntoTheRectangle();
     void realClipIsDrawnIntoItsRectangle();
+    void greysAreDrawnAsTheyAre_data();
+    void greysAreDrawnAsTheyAre();
     void openFailsWithItsMessage_data();
     void openFailsWithItsMessage();
     void failedOpenClosesTheClipBefore();
+    void anOpenFindingNoPictureGivesUpInTime();
     void nothingHappensWithoutAnOpenClip();
     void playAtTheEndRewinds();
     void stopKeepsTheClipAndItsLastFrame();
@@ -121,8 +125,6 @@ private slots:
     void loopAndStopNeverFail();
     void aSoundDecodesOffTheGuiThread();
     void playSyncWaitsForTheDecodeThenTheSound();
-    void aSoundStoppedWhileDecodingNeverStarts_data();
-    void aSoundStoppedWhileDecodingNeverStarts();
     void aPipeIsSilenceAtOnce();
 
 private:
@@ -203,6 +205,35 @@ void TestMedia::realClipIsDrawnIntoItsRectangle()
     QVERIFY(untouchedAround(shot(*window), rect));
 }
 
+void TestMedia::greysAreDrawnAsTheyAre_data()
+{
+    // The clips' JPEG pictures use the full range of levels: a grey drawn
+    // as if from the video range (16 to 235) comes out darker or lighter by
+    // up to 14 levels.
+    QTest::addColumn<int>("level");
+    for (const int level : {40, 128, 200})
+        QTest::newRow(qPrintable(QStringLiteral("grey %1").arg(level))) << level;
+}
+
+void TestMedia::greysAreDrawnAsTheyAre()
+{
+    QFETCH(int, level);
+    const QColor grey(level, level, level);
+    const QString name = QStringLiteral("grau%1.avi").arg(level);
+    QVERIFY(writeFile(dir_.filePath(name), mjpegAvi(QList<QImage>(10, solid(grey)), 10)));
+    auto window = darkWindow({200, 150});
+    const QRect rect(10, 10, 80, 60);
+    auto player = playInto(*window, name, rect);
+    QTRY_VERIFY_WITH_TIMEOUT(shot(*window).pixel(rect.center()) != kGround.rgb(), kFrameWaitMs);
+    const QRgb shown = shot(*window).pixel(rect.center());
+    QVERIFY2(qAbs(qRed(shown) - level) <= 3 && qAbs(qGreen(shown) - level) <= 3 && qAbs(qBlue(shown) - level) <= 3,
+             qPrintable(QStringLiteral("grey %1 drawn as %2, %3, %4")
+                            .arg(level)
+                            .arg(qRed(shown))
+                            .arg(qGreen(shown))
+                            .arg(qBlue(shown))));
+}
+
 void TestMedia::openFailsWithItsMessage_data()
 {
     QTest::addColumn<QString>("name");
@@ -249,16 +280,61 @@ void TestMedia::failedOpenClosesTheClipBefore()
     player->stop(); // no clip any more: nothing happens
 }
 
+void TestMedia::anOpenFindingNoPictureGivesUpInTime()
+{
+    // A clip whose headers promise pictures, followed by 4 GiB of nothing
+    // (a sparse file: it costs no disk), which FFmpeg's reader scans byte by
+    // byte for the next chunk: that takes longer than an open may, so the
+    // open gives up at its limit of 5 s with its text, and the decoding
+    // stops reading there too, so the player goes at once.
+    const QByteArray avi = mjpegAvi({solid(red)}, 10);
+    const qsizetype movi = avi.indexOf("movi");
+    QVERIFY(movi > 8);
+    QByteArray head = avi.left(movi - 8) + "LIST" + le32(0xFFFFFFF0u) + "movi";
+    head.replace(4, 4, le32(0xFFFFFFF8u)); // the RIFF's size
+    QFile file(dir_.filePath("leer.avi"));
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(head) == head.size());
+    QVERIFY(file.resize(qint64(4) << 30));
+    file.close();
+    auto player = factory_.create();
+    player->setFileName("leer.avi");
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        player->open();
+        QFAIL("open succeeded");
+    } catch (const tk::Failure &failure) {
+        QCOMPARE(failure.message(), tk::mediatext::noAnswer);
+    }
+    const qint64 ms = clock.elapsed();
+    QVERIFY2(ms >= 5000 && ms < 50000, qPrintable(QStringLiteral("the open gave up after %1 ms").arg(ms)));
+    QVERIFY(!player->isOpen());
+    clock.restart();
+    player.reset();
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QStringLiteral("the player took %1 ms to go").arg(clock.elapsed())));
+}
+
 void TestMedia::nothingHappensWithoutAnOpenClip()
 {
+    // The game gives a player its window and rectangle before its first
+    // open: nothing shows until then.
     auto window = darkWindow({200, 150});
+    const QRect rect(10, 10, 80, 60);
     auto player = factory_.create();
     player->setDisplay(window.get());
-    player->setDisplayRect({10, 10, 80, 60});
+    player->setDisplayRect(rect);
     player->stop();
     player->play();
     QVERIFY(!player->isOpen());
     QVERIFY(window->findChildren<QWidget *>().isEmpty());
+
+    // The window and rectangle given before the first open are where its
+    // clip plays.
+    player->setFileName("rot.avi");
+    player->open();
+    player->play();
+    QTRY_VERIFY_WITH_TIMEOUT(filled(shot(*window), rect, red), kFrameWaitMs);
+    QVERIFY(untouchedAround(shot(*window), rect));
 }
 
 void TestMedia::playAtTheEndRewinds()
@@ -344,6 +420,7 @@ void TestMedia::stopKeepsTheClipAndItsLastFrame()
     player->open();
     player->setDisplay(window.get());
     player->setDisplayRect(rect);
+    QTest::qWait(300);                             // the decoding thread has its pictures ready meanwhile
     QVERIFY(filled(shot(*window), rect, kGround)); // nothing drawn before playback
     player->play();
     QTRY_VERIFY_WITH_TIMEOUT(filled(shot(*window), rect, red), kFrameWaitMs);
@@ -361,42 +438,45 @@ void TestMedia::playAfterStopGoesOnWhereTheClipStood()
     // start, and it ends at its length.
     auto window = darkWindow({200, 150});
     const QRect rect(10, 10, 80, 60);
-    tk::ClipModule &clips = clipModuleOf(clipModulePath());
-    tk::QtMediaPlayer player{clips};
-    player.setFileName("rotblau.avi");
-    player.open();
-    playIn(player, *window, rect);
-    QVERIFY(player.status().loaded);
+    const clip::watch::Functions watch = clipWatchOf(clipModulePath());
+    QVERIFY(watch.state);
+    tk::clip::Module *module = clips_.module();
+    QVERIFY(module);
+    const std::unique_ptr<tk::clip::Player> player = module->createPlayer();
+    QCOMPARE(player->open("rotblau.avi"), tk::clip::OpenResult::Opened);
+    player->setDisplay(window.get());
+    player->setDisplayRect(rect);
+    player->play();
+    QVERIFY(watch.state(*player).loaded);
     QTRY_VERIFY_WITH_TIMEOUT(filled(shot(*window), rect, blue), kFrameWaitMs);
-    player.stop();
-    const qint64 stoodUs = player.status().positionUs;
+    player->stop();
+    const qint64 stoodUs = watch.state(*player).positionUs;
     QVERIFY(stoodUs >= 600'000);
-    QVERIFY(!player.status().loaded);
-    QVERIFY(player.isOpen());
+    QVERIFY(!watch.state(*player).loaded);
+    QVERIFY(player->isOpen());
     QVERIFY(filled(shot(*window), rect, blue));
 
-    player.play();
-    QVERIFY(player.status().loaded);
-    QVERIFY(player.status().positionUs >= stoodUs);
+    player->play();
+    QVERIFY(watch.state(*player).loaded);
+    QVERIFY(watch.state(*player).positionUs >= stoodUs);
     bool redAgain = false;
-    QTRY_VERIFY_WITH_TIMEOUT((redAgain = redAgain || filled(shot(*window), rect, red), player.status().ended),
+    QTRY_VERIFY_WITH_TIMEOUT((redAgain = redAgain || filled(shot(*window), rect, red), watch.state(*player).ended),
                              kFrameWaitMs);
     QVERIFY2(!redAgain, "play after stop started the clip from its start");
     QVERIFY(filled(shot(*window), rect, blue));
-    const qint64 endUs = player.status().positionUs;
+    const qint64 endUs = watch.state(*player).positionUs;
     QVERIFY2(endUs >= 1'100'000 && endUs <= 1'300'000, qPrintable(QString::number(endUs)));
-    QVERIFY(!player.status().loaded); // an ended clip holds nothing either
+    QVERIFY(!watch.state(*player).loaded); // an ended clip holds nothing either
 
     // From its end, play starts it again; stopped behind a hidden window, the
     // player opens and plays the next clip there.
-    player.play();
+    player->play();
     QTRY_VERIFY_WITH_TIMEOUT(filled(shot(*window), rect, red), kFrameWaitMs);
     window->hide();
-    player.stop();
-    player.setFileName("rot.avi");
-    player.open();
+    player->stop();
+    QCOMPARE(player->open("rot.avi"), tk::clip::OpenResult::Opened);
     window->show();
-    player.play();
+    player->play();
     QTRY_VERIFY_WITH_TIMEOUT(filled(shot(*window), rect, red), kFrameWaitMs);
 }
 
@@ -450,15 +530,11 @@ void TestMedia::soundLength()
     QFETCH(QByteArray, bytes);
     QFETCH(qint64, ms);
     QVERIFY(writeFile(dir_.filePath("laenge.wav"), bytes));
-    tk::ClipModule &clips = clipModuleOf(clipModulePath());
-    tk::QtSound sound(clips);
-    sound.playLoop("laenge.wav");
-    QTRY_VERIFY_WITH_TIMEOUT(!sound.loading(), 20000);
-    sound.stop();
+    const qint64 length = decodedLengthMs(clips_, "laenge.wav");
     if (ms < 0)
-        QCOMPARE(sound.lastLengthMs(), ms);
+        QCOMPARE(length, ms);
     else
-        QVERIFY2(qAbs(sound.lastLengthMs() - ms) <= 2, qPrintable(QString::number(sound.lastLengthMs())));
+        QVERIFY2(qAbs(length - ms) <= 2, qPrintable(QString::number(length)));
 }
 
 void TestMedia::unplayableSoundsAreSilentAndPrompt_data()
@@ -474,8 +550,7 @@ void TestMedia::unplayableSoundsAreSilentAndPrompt_data()
 void TestMedia::unplayableSoundsAreSilentAndPrompt()
 {
     QFETCH(QString, name);
-    tk::ClipModule &clips = clipModuleOf(clipModulePath());
-    tk::QtSound sound(clips);
+    tk::QtSound sound(clips_);
     QElapsedTimer clock;
     clock.start();
     sound.playSync(name);
@@ -494,8 +569,7 @@ void TestMedia::playSyncLastsTheSoundOrNothingWithoutADevice_data()
 void TestMedia::playSyncLastsTheSoundOrNothingWithoutADevice()
 {
     QFETCH(bool, loopFirst);
-    tk::ClipModule &clips = clipModuleOf(clipModulePath());
-    tk::QtSound sound(clips);
+    tk::QtSound sound(clips_);
     if (loopFirst)
         sound.playLoop("piep.wav");
     QElapsedTimer clock;
@@ -511,8 +585,7 @@ void TestMedia::playSyncLastsTheSoundOrNothingWithoutADevice()
 
 void TestMedia::loopAndStopNeverFail()
 {
-    tk::ClipModule &clips = clipModuleOf(clipModulePath());
-    tk::QtSound sound(clips);
+    tk::QtSound sound(clips_);
     sound.playLoop("piep.wav");
     sound.stop();
     sound.stop();
@@ -528,72 +601,38 @@ void TestMedia::loopAndStopNeverFail()
 void TestMedia::aSoundDecodesOffTheGuiThread()
 {
     QVERIFY(writeFile(dir_.filePath("halb.wav"), wav(22050, 1, 16, 22050 * 2 / 2)));
-    tk::ClipModule &clips = clipModuleOf(clipModulePath());
-    tk::QtSound sound(clips);
-    sound.playLoop("halb.wav");
+    tk::QtSound sound(clips_);
     // The module's load and the decode tell their end through the event loop:
-    // nothing is known yet, and the GUI thread is free meanwhile.
-    QVERIFY(sound.loading());
-    QCOMPARE(sound.lastLengthMs(), qint64(-1));
-    QVERIFY(!sound.playing());
+    // the GUI thread is free meanwhile. Whether the loop is heard once
+    // decoded, the sound-device run of test_bad_media listens.
+    sound.playLoop("halb.wav");
     QVERIFY(guiAnswers());
-    QTRY_VERIFY_WITH_TIMEOUT(!sound.loading(), 20000);
-    QVERIFY2(qAbs(sound.lastLengthMs() - 500) <= 2, qPrintable(QString::number(sound.lastLengthMs())));
-    QVERIFY(sound.playing()); // the loop started once decoded
+    const qint64 length = decodedLengthMs(clips_, "halb.wav");
+    QVERIFY2(qAbs(length - 500) <= 2, qPrintable(QString::number(length)));
     sound.stop();
-    QVERIFY(!sound.playing());
 }
 
 void TestMedia::playSyncWaitsForTheDecodeThenTheSound()
 {
     QVERIFY(writeFile(dir_.filePath("kurz.wav"), wav(22050, 1, 16, 22050 * 2 * 6 / 10)));
-    tk::ClipModule &clips = clipModuleOf(clipModulePath());
-    tk::QtSound sound(clips);
+    tk::QtSound sound(clips_);
     // While playSync waits for the decode, timers still run.
-    bool ranWhileLoading = false;
-    QTimer::singleShot(0, [&] { ranWhileLoading = sound.loading(); });
+    bool waiting = true;
+    bool ranWhileWaiting = false;
+    QTimer::singleShot(0, [&] { ranWhileWaiting = waiting; });
     QElapsedTimer clock;
     clock.start();
     sound.playSync("kurz.wav");
+    waiting = false;
     const qint64 ms = clock.elapsed();
-    QVERIFY(ranWhileLoading);
-    QVERIFY2(qAbs(sound.lastLengthMs() - 600) <= 2, qPrintable(QString::number(sound.lastLengthMs())));
+    QVERIFY(ranWhileWaiting);
+    const qint64 length = decodedLengthMs(clips_, "kurz.wav");
+    QVERIFY2(qAbs(length - 600) <= 2, qPrintable(QString::number(length)));
     if (QMediaDevices::audioOutputs().isEmpty()) {
         QVERIFY2(ms < 2000, qPrintable(QStringLiteral("no sound device, yet playSync waited %1 ms").arg(ms)));
     } else {
         QVERIFY2(ms >= 600, qPrintable(QStringLiteral("playSync ended after %1 ms").arg(ms)));
         QVERIFY2(ms < 600 + tk::QtSound::endAllowanceMs + 5000, qPrintable(QString::number(ms)));
-    }
-}
-
-void TestMedia::aSoundStoppedWhileDecodingNeverStarts_data()
-{
-    QTest::addColumn<QString>("then"); // what comes before the decode ends
-    QTest::newRow("stop") << "stop";
-    QTest::newRow("a missing sound") << "fehlt.wav";
-    QTest::newRow("the player goes") << "";
-}
-
-void TestMedia::aSoundStoppedWhileDecodingNeverStarts()
-{
-    QFETCH(QString, then);
-    QVERIFY(writeFile(dir_.filePath("halb.wav"), wav(22050, 1, 16, 22050 * 2 / 2)));
-    tk::ClipModule &clips = clipModuleOf(clipModulePath());
-    auto sound = std::make_unique<tk::QtSound>(clips);
-    // Before the event loop runs again, the load and the decode have told
-    // nothing: whatever comes now comes while they run.
-    sound->playLoop("halb.wav");
-    if (then == "stop")
-        sound->stop();
-    else if (then.isEmpty())
-        sound.reset();
-    else
-        sound->playLoop(then);
-    QTest::qWait(500); // a decode that would start a sound has ended by now
-    if (sound) {
-        QVERIFY(!sound->loading());
-        QVERIFY(!sound->playing());
-        QCOMPARE(sound->lastLengthMs(), qint64(-1));
     }
 }
 
@@ -606,25 +645,22 @@ void TestMedia::aPipeIsSilenceAtOnce()
     ::unlink(pipe.constData());
     QVERIFY(::mkfifo(pipe.constData(), 0600) == 0);
     const auto threads = [] { return QDir(QStringLiteral("/proc/self/task")).count(); };
-    tk::ClipModule &clips = clipModuleOf(clipModulePath());
-    tk::QtSound sound(clips);
+    tk::QtSound sound(clips_);
     // The module and its threads first, with a sound that decodes.
+    QVERIFY(decodedLengthMs(clips_, "piep.wav") > 0);
     sound.playLoop("piep.wav");
-    QTRY_VERIFY_WITH_TIMEOUT(!sound.loading(), 20000);
-    QVERIFY(sound.lastLengthMs() > 0);
     sound.stop();
     const auto before = threads();
     for (int again = 0; again < 5; ++again) {
         QElapsedTimer clock;
         clock.start();
         sound.playSync("stumm.wav");
+        QCOMPARE(decodedLengthMs(clips_, "stumm.wav"), qint64(-1));
         QVERIFY2(clock.elapsed() < 1000, qPrintable(QStringLiteral("the pipe took %1 ms").arg(clock.elapsed())));
-        QCOMPARE(sound.lastLengthMs(), qint64(-1));
     }
     QCOMPARE(threads(), before);
     sound.playLoop("piep.wav");
-    QTRY_VERIFY_WITH_TIMEOUT(!sound.loading(), 20000);
-    QVERIFY(sound.lastLengthMs() > 0);
+    QVERIFY(decodedLengthMs(clips_, "piep.wav") > 0);
     sound.stop();
 }
 

@@ -179,7 +179,7 @@ private slots:
                 << Scene([i](Walk &w) { w.showAlone(w.game.windows()[i]); }) << 0;
 
         QTest::newRow("level 2, the water risen past the task and Passwort") << Scene([](Walk &w) {
-            TForm4 *level = w.game.forms().Form4;
+            TForm4 *level = formsOf(w.game).Form4;
             w.showAlone(level);
             // The left column fills first (449 rows of 400 ms), then the
             // main area, one row each 800 ms, up to row 150.
@@ -187,8 +187,8 @@ private slots:
             QCOMPARE(level->Image4->oberste(), 150);
         }) << 0;
         const auto level1 = [](Walk &w) -> Level {
-            w.showAlone(w.game.forms().Form2);
-            return levelOf(w.game.forms(), 1);
+            w.showAlone(formsOf(w.game).Form2);
+            return levelOf(formsOf(w.game), 1);
         };
         QTest::newRow("\"Richtig\"") << Scene([level1](Walk &w) { Fixture::answerRight(level1(w)); }) << 1;
         QTest::newRow("\"Fehler!\"") << Scene([level1](Walk &w) {
@@ -198,7 +198,7 @@ private slots:
         QTest::newRow("password box") << Scene([level1](Walk &w) { level1(w).password->click(); }) << 1;
         QTest::newRow("error box") << Scene([](Walk &w) {
             w.kit.media.failing[QStringLiteral("1.avi")] = QStringLiteral("Datei 1.avi nicht gefunden");
-            w.showAlone(w.game.forms().Form3);
+            w.showAlone(formsOf(w.game).Form3);
         }) << 1;
     }
     void everyTextReadsOnItsGround()

@@ -81,7 +81,7 @@ private slots:
         game.start();
         QCOMPARE(QApplication::topLevelWidgets().size() - before, 9);
         QCOMPARE(madeWhenExposed, qsizetype(1));
-        QVERIFY(game.forms().Form1->windowHandle()->isExposed());
+        QVERIFY(formsOf(game).Form1->windowHandle()->isExposed());
         QCOMPARE(visibleWindows(game), QStringList{"Form1"});
     }
 

@@ -22,19 +22,6 @@ namespace tk::clip {
 
 enum class OpenResult { Opened, NotFound, NotReadable, NotDecodable, NoAnswer };
 
-// Where a player stands, for the tests of the module. Times are clip time.
-struct Status {
-    bool playing = false;
-    bool ended = false;
-    qint64 positionUs = 0;
-    qint64 soundPlayedUs = -1; // how far the sound output has played; -1 without one
-    bool soundRunning = false; // the sound output plays (not suspended, not gone)
-    qint64 mostHeldBytes = 0;  // the most bytes held at once: queued packets and sound not yet played
-    qint64 mostSoundBytes = 0; // the most decoded sound kept in memory at once, played or not
-    bool loaded = false;       // the clip holds its file and decoders (only while it plays)
-    qint64 longestTickUs = 0;  // the player's longest wake on the GUI thread (its decoding runs elsewhere)
-};
-
 class Player {
 public:
     virtual ~Player() = default;
@@ -53,7 +40,6 @@ public:
     virtual void stop() = 0;
     // Runs from the event loop each time the clip has played to its end.
     virtual void setOnEnd(std::function<void()> onEnd) = 0;
-    virtual Status status() const = 0;
 };
 
 // The ghost's sound: one sound file, decoded whole, played once or looping.

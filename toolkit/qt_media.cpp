@@ -94,11 +94,6 @@ void QtMediaPlayer::setOnEnd(std::function<void()> onEnd)
         player_->setOnEnd(onEnd_);
 }
 
-clip::Status QtMediaPlayer::status() const
-{
-    return player_ ? player_->status() : clip::Status();
-}
-
 void QtMediaFactory::prepare()
 {
     module_.prepare();

@@ -24,7 +24,6 @@ class ClipModule;
 
 namespace clip {
 class Player;
-struct Status;
 } // namespace clip
 
 // The texts of a failed open, as the error box shows them.
@@ -54,8 +53,6 @@ public:
     void play() override;
     void stop() override;
     void setOnEnd(std::function<void()> onEnd) override;
-    // Where the clip stands, for tests.
-    clip::Status status() const;
 
 private:
     ClipModule &module_;

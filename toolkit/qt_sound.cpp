@@ -75,7 +75,6 @@ void QtSound::loaded(qint64 lengthMs)
         return;
     }
     player_->play(loop_);
-    playing_ = true;
     // The windows take no input until the sound has been heard: its decoded
     // length and an allowance, however late the sound server starts it.
     if (waiting_)
@@ -113,7 +112,7 @@ void QtSound::playLoop(const QString &name)
 void QtSound::stop()
 {
     Q_ASSERT(QThread::currentThread() == owner_);
-    loading_ = playing_ = false;
+    loading_ = false;
     giveUp_.stop();
     end_.stop();
     if (player_)

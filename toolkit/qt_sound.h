@@ -51,14 +51,6 @@ public:
     // Also drops a sound still being loaded: it never starts.
     void stop() override;
 
-    // The length of the last sound loaded, from its decoded samples; -1 when
-    // it could not play or is still loading.
-    qint64 lastLengthMs() const { return lastLengthMs_; }
-    // A sound waits for the module or its decode.
-    bool loading() const { return loading_; }
-    // A sound has been started and not stopped since.
-    bool playing() const { return playing_; }
-
 private:
     // Stops, then starts loading the named file; false when there is none.
     bool start(const QString &name, bool loop);
@@ -72,10 +64,9 @@ private:
     ClipModule &module_;
     QThread *const owner_;
     std::unique_ptr<clip::SoundPlayer> player_; // made once the module is loaded
-    qint64 lastLengthMs_ = -1;
-    bool loading_ = false;
-    bool playing_ = false;
-    quint64 started_ = 0; // counts the sounds started, so news of an older one is ignored
+    qint64 lastLengthMs_ = -1;                  // of the last sound loaded, from its samples; -1: none to hear
+    bool loading_ = false;                      // a sound waits for the module or its decode
+    quint64 started_ = 0;                       // counts the sounds started, so news of an older one is ignored
     bool loop_ = false;
     QTimer giveUp_;                 // the end of a load's wait
     QTimer end_;                    // the end of playSync's wait

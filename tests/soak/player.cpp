@@ -117,7 +117,7 @@ void Player::meet(Rig &rig, Referee &referee)
 {
     rig_ = &rig;
     referee_ = &referee;
-    w_ = &rig.game.forms();
+    w_ = &rig.forms;
 }
 
 void Player::step()

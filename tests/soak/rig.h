@@ -32,6 +32,7 @@ struct Rig : fake::Kit {
         clock.follow = &timers;
     }
     Game game{services};
+    const Forms forms = formsOf(game);
 };
 
 // Reports each passage of a window from hidden to visible, the moment it

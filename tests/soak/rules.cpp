@@ -106,7 +106,7 @@ bool parseTask(const QString &text, int count, std::array<int, 3> &n)
 } // namespace
 
 Rules::Rules(int difficulty, Rig &rig, Journal &journal)
-    : difficulty_(difficulty), rig_(rig), journal_(journal), w_(rig.game.forms())
+    : difficulty_(difficulty), rig_(rig), journal_(journal), w_(rig.forms)
 {}
 
 // ---- the player's actions --------------------------------------------------

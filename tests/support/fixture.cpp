@@ -3,9 +3,12 @@
 #include "components/zahlbox.h"
 #include "screens/film.h"
 #include "screens/film2.h"
+#include "screens/film3.h"
+#include "screens/film4.h"
 #include "screens/gefangen.h"
 #include "screens/schatz.h"
 #include "screens/texts.h"
+#include "screens/urkunde.h"
 #include "screens/velk.h"
 #include "screens/velkh.h"
 #include "toolkit/controls.h"
@@ -15,6 +18,14 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+
+Forms formsOf(const Game &game)
+{
+    const std::array<tk::Form *, 9> w = game.windows();
+    return {dynamic_cast<TForm1 *>(w[0]), dynamic_cast<TForm2 *>(w[1]), dynamic_cast<TForm3 *>(w[2]),
+            dynamic_cast<TForm4 *>(w[3]), dynamic_cast<TForm5 *>(w[4]), dynamic_cast<TForm6 *>(w[5]),
+            dynamic_cast<TForm7 *>(w[6]), dynamic_cast<TForm8 *>(w[7]), dynamic_cast<TForm9 *>(w[8])};
+}
 
 QStringList visibleWindows(const Game &game)
 {

@@ -22,6 +22,9 @@ class Form;
 class Label;
 } // namespace tk
 
+// The game's table of windows, from its windows in their order.
+Forms formsOf(const Game &game);
+
 // Names of the game's windows that are visible, in creation order.
 QStringList visibleWindows(const Game &game);
 
@@ -91,7 +94,7 @@ struct GameFixture : fake::KitOf<MediaT, SoundT>, Moves {
 
     Game game{this->services};
 
-    const Forms &forms() const { return game.forms(); }
+    const Forms &forms() const { return forms_; }
 
     // Moves virtual time on, running every timer tick that falls due.
     void advance(qint64 ms) { this->timers.advance(ms); }
@@ -118,6 +121,9 @@ struct GameFixture : fake::KitOf<MediaT, SoundT>, Moves {
         }
         return answers;
     }
+
+private:
+    const Forms forms_ = formsOf(game);
 };
 
 using Fixture = GameFixture<>;

@@ -2,11 +2,15 @@
 #include "tests/support/media.h"
 #include "toolkit/services.h"
 #include "toolkit/palette.h"
+#include "toolkit/clip_module.h"
 #include "toolkit/qt_clip_module.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
+#include <QLibrary>
+#include <QTimer>
 #include <QRandomGenerator>
 #include <QWidget>
 #include <QtEndian>
@@ -30,6 +34,30 @@ tk::ClipModule &clipModuleOf(const QString &path)
         module = std::make_unique<tk::ClipModule>(path);
     }
     return *module;
+}
+
+clip::watch::Functions clipWatchOf(const QString &path)
+{
+    QLibrary library(path);
+    const auto get = reinterpret_cast<clip::watch::GetFunction>(library.resolve(clip::watch::symbol));
+    return get ? get() : clip::watch::Functions{nullptr, nullptr, nullptr};
+}
+
+qint64 decodedLengthMs(tk::ClipModule &module, const QString &name)
+{
+    tk::clip::Module *clips = module.module();
+    if (!clips)
+        return -1;
+    const std::unique_ptr<tk::clip::SoundPlayer> player = clips->createSoundPlayer();
+    qint64 length = -2;
+    QEventLoop loop;
+    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+    player->load(QFile::encodeName(name), [&](qint64 ms) {
+        length = ms;
+        loop.quit();
+    });
+    loop.exec();
+    return length;
 }
 
 bool writeFile(const QString &path, const QByteArray &bytes)

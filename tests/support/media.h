@@ -11,6 +11,8 @@
 #include <QSize>
 #include <QString>
 
+#include "clip/watch.h"
+
 #include <memory>
 
 class QWidget;
@@ -25,6 +27,15 @@ class MediaPlayer;
 // would stop answering once a module ended midway took that thread along. It
 // ends with the application object.
 tk::ClipModule &clipModuleOf(const QString &path);
+
+// The clip module's export for its tests, from the module at that path;
+// null functions when it cannot be loaded.
+clip::watch::Functions clipWatchOf(const QString &path);
+
+// The length in ms of the named sound as the module's sound player decodes
+// it, which it tells as it loads (-1: it cannot play, or there is no
+// module); -2 without an answer in time.
+qint64 decodedLengthMs(tk::ClipModule &module, const QString &name);
 
 // The ground of the cut-scene windows.
 inline const QColor kGround(45, 45, 45);

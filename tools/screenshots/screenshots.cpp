@@ -176,7 +176,7 @@ void run(Camera &camera)
     tk::QtServices real({.timers = &timers, .dialogs = &boxes, .sound = &sound, .random = &random, .process = &process},
                         clipModulePath());
     Game game(real.services());
-    const Forms &w = game.forms();
+    const Forms w = formsOf(game);
     // Answers a task right (or off by one), after a moment's thought.
     auto answer = [&timers](TZahlbox *box, const tk::Label *task, bool right = true) {
         timers.advance(900);
