@@ -4,7 +4,8 @@
 // garbage, of the other kind or a picture: a clip that cannot play gives its
 // error box, a sound that cannot play is silence, and the game plays on to its
 // end without hanging. The same tables run in each environment the first
-// argument names: none (this machine as it is), "no-sound-device" (the test's
+// argument names: none (this machine as it is; skipped on one without a sound
+// server, where it would repeat the next), "no-sound-device" (the test's
 // ctest entry points the sound at a server that is not there),
 // "no-clip-module" (the clip module cannot be loaded, as without FFmpeg's
 // libraries), and "sound-device", which starts a private sound server with a
@@ -912,6 +913,11 @@ void TestBadMedia::initTestCase()
     soundDevice_ = soundServerHasOutput();
     switch (mode_) {
     case Mode::AsItIs:
+        // Without a sound server here, this run is the no-sound-device run
+        // over again: the same cases, the same answers, a minute and a half
+        // more of every test run.
+        if (!soundDevice_)
+            QSKIP("no sound server on this machine: the no-sound-device run covers it");
         break;
     case Mode::NoSoundDevice:
         QVERIFY2(!soundDevice_, "the environment still offers a sound device");
