@@ -213,7 +213,7 @@ private:
     pa_stream *stream_ = nullptr;
     pa_operation *operation_ = nullptr; // the answer waited for
     std::string deviceName_;
-    pa_sample_spec deviceSpec_{};
+    pa_sample_spec deviceSampling_{};
     bool deviceKnown_ = false;
     LoopTimer limit_; // the answer's
     LoopTimer clock_;
@@ -403,7 +403,7 @@ void PulseSink::deviceAnswered(pa_context *, const pa_sink_info *info, int eol, 
     sink->assertLoopThread();
     if (info) {
         sink->deviceName_ = info->name ? info->name : "";
-        sink->deviceSpec_ = info->sample_spec;
+        sink->deviceSampling_ = info->sample_spec;
         sink->deviceKnown_ = true;
     }
     if (eol == 0)
@@ -418,16 +418,16 @@ void PulseSink::deviceAnswered(pa_context *, const pa_sink_info *info, int eol, 
 void PulseSink::openStream()
 {
     AVSampleFormat format = AV_SAMPLE_FMT_NONE;
-    pa_sample_spec spec{};
-    spec.format = streamFormat(deviceSpec_.format, format);
-    spec.rate = deviceSpec_.rate;
-    spec.channels = deviceSpec_.channels;
-    if (!pa_sample_spec_valid(&spec) || !reader_.setDevice(format, int(spec.rate), spec.channels))
+    pa_sample_spec sampling{};
+    sampling.format = streamFormat(deviceSampling_.format, format);
+    sampling.rate = deviceSampling_.rate;
+    sampling.channels = deviceSampling_.channels;
+    if (!pa_sample_spec_valid(&sampling) || !reader_.setDevice(format, int(sampling.rate), sampling.channels))
         return giveUp();
     // Channels in the order FFmpeg's usual layouts have them.
     pa_channel_map map{};
-    pa_channel_map_init_extend(&map, spec.channels, PA_CHANNEL_MAP_WAVEEX);
-    stream_ = pa_stream_new(context_, appName, &spec, &map);
+    pa_channel_map_init_extend(&map, sampling.channels, PA_CHANNEL_MAP_WAVEEX);
+    stream_ = pa_stream_new(context_, appName, &sampling, &map);
     if (!stream_)
         return giveUp();
     pa_stream_set_state_callback(stream_, &PulseSink::streamChanged, this);
@@ -436,7 +436,7 @@ void PulseSink::openStream()
     pa_stream_set_underflow_callback(stream_, &PulseSink::ranDry, this);
     pa_buffer_attr buffer{};
     buffer.maxlength = uint32_t(-1);
-    buffer.tlength = uint32_t(pa_usec_to_bytes(sinkBufferUs, &spec));
+    buffer.tlength = uint32_t(pa_usec_to_bytes(sinkBufferUs, &sampling));
     buffer.prebuf = uint32_t(-1);
     buffer.minreq = uint32_t(-1);
     buffer.fragsize = uint32_t(-1);
