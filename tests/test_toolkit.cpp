@@ -12,11 +12,14 @@
 #include "toolkit/pictures.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QIcon>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -64,6 +67,21 @@ void whileBoxOpen(std::function<void(QWidget *)> check)
         check(box);
         box->close();
     });
+}
+
+// A PNG of n colours, one per pixel and then repeated, in a temporary
+// folder that lasts as long as the test.
+QString colours(int n)
+{
+    static QTemporaryDir dir;
+    QString file = dir.filePath(QStringLiteral("%1.png").arg(n));
+    if (!QFileInfo::exists(file)) {
+        QImage image(40, 30, QImage::Format_RGB32);
+        for (int i = 0; i < image.width() * image.height(); ++i)
+            image.setPixel(i % image.width(), i / image.width(), qRgb(i % n % 256, i % n / 256 * 128, 64));
+        image.save(file);
+    }
+    return file;
 }
 
 } // namespace
@@ -649,6 +667,54 @@ private slots:
         QImage doubled = a.scaled(a.size() * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation);
         doubled.setDevicePixelRatio(2);
         QCOMPARE(b != doubled, drawnAnew);
+    }
+
+    // A picture of few colours is held at one byte a pixel, yet stretched,
+    // at its own size or see-through it draws exactly as its file read
+    // as it is; one with more than 256 colours keeps four bytes a pixel.
+    void picturesOfFewColoursCostAByteAPixel_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("transparent");
+        QTest::addColumn<int>("bytesPerPixel");
+        QTest::newRow("race") << QStringLiteral(":/assets/race.png") << false << 1;
+        QTest::newRow("castle") << QStringLiteral(":/assets/castle.png") << false << 1;
+        QTest::newRow("ghost, see-through") << QStringLiteral(":/assets/ghost.png") << true << 1;
+        QTest::newRow("256 colours") << colours(256) << false << 1;
+        QTest::newRow("256 colours, see-through") << colours(256) << true << 1;
+        QTest::newRow("257 colours") << colours(257) << false << 4;
+        QTest::newRow("257 colours, see-through") << colours(257) << true << 4;
+    }
+    void picturesOfFewColoursCostAByteAPixel()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, transparent);
+        QFETCH(int, bytesPerPixel);
+        const QPixmap picture = tk::loadPicture(file, transparent);
+        QVERIFY(!picture.isNull());
+        const QImage held = picture.toImage();
+        QCOMPARE(held.depth(), bytesPerPixel * 8);
+
+        QImage read(file);
+        read = read.convertToFormat(QImage::Format_ARGB32);
+        if (transparent) {
+            const QRgb key = read.pixel(0, read.height() - 1);
+            for (int y = 0; y < read.height(); ++y)
+                for (int x = 0; x < read.width(); ++x)
+                    if (read.pixel(x, y) == key)
+                        read.setPixel(x, y, qRgba(0, 0, 0, 0));
+        }
+        const auto drawn = [](const QPixmap &pixmap, QSize size) {
+            QImage out(size, QImage::Format_RGB32);
+            out.fill(QColor(20, 90, 160));
+            QPainter painter(&out);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawPixmap(QRect(QPoint(), size), pixmap);
+            return out;
+        };
+        const QPixmap expected = QPixmap::fromImage(read);
+        for (const QSize size : {picture.size(), QSize(634, 452), picture.size() / 2})
+            QCOMPARE(drawn(picture, size), drawn(expected, size));
     }
 
     // A glyph drawn for a screen's density: its own grid at 1, its drawing at

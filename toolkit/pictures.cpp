@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QHash>
 #include <QIconEngine>
 #include <QImageReader>
 #include <QMouseEvent>
@@ -11,6 +12,8 @@
 #include <QPixmapCache>
 #include <QStyle>
 #include <QStyleOption>
+
+#include <algorithm>
 
 namespace tk {
 
@@ -40,6 +43,60 @@ QString cacheKey(const QString &file, bool transparent)
     return file + (transparent ? u'+' : u'-');
 }
 
+// The picture at one byte a pixel with its colours in a table, when it has
+// no more than 256 of them (the game's drawings have a dozen at most); a
+// null image otherwise. A level's picture so costs a quarter of its 32-bit
+// form for as long as its window shows it, and it is drawn pixel for pixel
+// the same: the painter looks the colours up as it goes, only where it
+// paints.
+QImage withColourTable(const QImage &picture)
+{
+    const QImage image = picture.convertToFormat(QImage::Format_ARGB32);
+    QImage indexed(image.size(), QImage::Format_Indexed8);
+    if (image.isNull() || indexed.isNull())
+        return {};
+    QList<QRgb> table;
+    QHash<QRgb, uchar> index;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        uchar *out = indexed.scanLine(y);
+        for (int x = 0; x < image.width(); ++x) {
+            // Drawings come in runs of one colour.
+            if (x > 0 && line[x] == line[x - 1]) {
+                out[x] = out[x - 1];
+                continue;
+            }
+            auto found = index.constFind(line[x]);
+            if (found == index.cend()) {
+                if (table.size() == 256)
+                    return {};
+                found = index.insert(line[x], uchar(table.size()));
+                table.push_back(line[x]);
+            }
+            out[x] = *found;
+        }
+    }
+    indexed.setColorTable(table);
+    indexed.setDevicePixelRatio(picture.devicePixelRatio());
+    return indexed;
+}
+
+// Every pixel of the colour key see-through.
+void makeTransparent(QImage &image, QRgb key)
+{
+    if (image.format() == QImage::Format_Indexed8) {
+        QList<QRgb> table = image.colorTable();
+        std::replace(table.begin(), table.end(), key, qRgba(0, 0, 0, 0));
+        image.setColorTable(table);
+        return;
+    }
+    image = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        std::replace(line, line + image.width(), key, qRgba(0, 0, 0, 0));
+    }
+}
+
 } // namespace
 
 QPixmap loadPicture(const QString &resource, bool transparent, qreal ratio)
@@ -56,17 +113,18 @@ QPixmap loadPicture(const QString &resource, bool transparent, qreal ratio)
     QImage image = reader.read();
     if (file != resource)
         image.setDevicePixelRatio(2);
-    if (transparent && !image.isNull()) {
-        image = image.convertToFormat(QImage::Format_ARGB32);
-        const QRgb key = image.pixel(0, image.height() - 1);
-        for (int y = 0; y < image.height(); ++y) {
-            auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-            for (int x = 0; x < image.width(); ++x)
-                if (line[x] == key)
-                    line[x] = qRgba(0, 0, 0, 0);
-        }
-    }
-    QPixmap pixmap = QPixmap::fromImage(std::move(image));
+    if (image.isNull())
+        return {};
+    if (image.format() != QImage::Format_Indexed8)
+        if (QImage indexed = withColourTable(image); !indexed.isNull())
+            image = std::move(indexed);
+    if (transparent)
+        makeTransparent(image, image.pixel(0, image.height() - 1));
+    // A picture with a table is kept as it is: the conversion to the
+    // screen's format would undo it.
+    const Qt::ImageConversionFlags keep
+        = image.format() == QImage::Format_Indexed8 ? Qt::NoFormatConversion : Qt::AutoColor;
+    QPixmap pixmap = QPixmap::fromImage(std::move(image), keep);
     QPixmapCache::insert(key, pixmap);
     return pixmap;
 }

@@ -13,7 +13,8 @@ namespace tk {
 
 // A picture from the resources; with transparent set, the colour of its
 // bottom-left pixel is see-through wherever it occurs. Each picture is
-// decoded once and then shared. For a screen whose device pixel ratio is
+// decoded once and then shared; one of at most 256 colours (every drawing
+// of the game) is held at a byte a pixel. For a screen whose device pixel ratio is
 // above 1 the picture's drawing at twice the size ("name@2x.png" beside it)
 // is taken where there is one: its pixmap has the ratio 2, so it covers
 // the same size on screen with finer pixels. At ratio 1 it is not read.
