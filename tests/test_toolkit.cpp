@@ -207,10 +207,12 @@ private slots:
             dialogs.input(text, QStringLiteral("Bitte nennen Sie das Passwort:"), QString());
         QCOMPARE(caption, kind == 2 ? text : tk::kAppTitle);
         QVERIFY2(width >= tk::captionWidth(caption), qPrintable(QString::number(width)));
-        // The caption's text in a bold title font, beside an icon and buttons.
+        // The caption's text in a bold title font a fifth larger, beside an
+        // icon and three buttons.
         QFont bold = QApplication::font();
         bold.setBold(true);
-        QVERIFY(tk::captionWidth(caption) > QFontMetrics(bold).horizontalAdvance(caption) + 60);
+        bold.setPointSizeF(bold.pointSizeF() * 1.2);
+        QVERIFY(tk::captionWidth(caption) >= QFontMetrics(bold).horizontalAdvance(caption) + 4 * 24);
     }
 
     void errorBoxForAHugeTextStaysOnTheScreen()

@@ -264,13 +264,12 @@ int QtDesktop::outerHeight(const QWidget *window) const
 
 int captionWidth(const QString &caption)
 {
-    // Title bars draw their text in a bold font, often a little larger than
-    // the program's, beside the window's icon and up to three buttons.
-    QFont font = QApplication::font();
-    font.setBold(true);
-    if (font.pointSizeF() > 0)
-        font.setPointSizeF(font.pointSizeF() * 1.2);
-    return QFontMetrics(font).horizontalAdvance(caption) + 4 * 24;
+    // Title bars draw their text in a bold font, often a fifth larger than
+    // the program's, beside the window's icon and up to three buttons. That
+    // text is 1.35 times as wide as the program's font makes it; measured in
+    // the bold font itself, the game would load a face of its own for it
+    // (some 200 KiB), only to size a box.
+    return QFontMetrics(QApplication::font()).horizontalAdvance(caption) * 14 / 10 + 4 * 24;
 }
 
 int SystemClock::msecsOfDay() const
