@@ -71,24 +71,21 @@ qint64 FeedReader::take(char *out, qint64 max)
 {
     const std::lock_guard lock(shared_->mutex);
     max -= max % Pcm::bytesPerFrame;
-    qint64 n = qMin<qint64>(max, shared_->data.size() - shared_->read);
-    if (n <= 0 && shared_->looping && !shared_->data.isEmpty()) {
-        shared_->read = 0;
-        n = qMin<qint64>(max, shared_->data.size());
+    SoundQueue &queue = shared_->queue;
+    qint64 n = queue.take(out, max);
+    if (n <= 0 && shared_->looping && queue.held() > 0) {
+        queue.rewind();
+        n = queue.take(out, max);
     }
-    if (n <= 0) {
-        if (!shared_->finished || shared_->looping)
-            return 0; // more may come
-        if (silenceLeft_ < 0)
-            silenceLeft_ = Pcm::bytes(2 * qMax<qint64>(shared_->bufferUs, sinkBufferUs) + trailingSilenceUs);
-        n = qMin(max, silenceLeft_);
-        std::memset(out, 0, size_t(n));
-        silenceLeft_ -= n;
+    if (n > 0)
         return n;
-    }
-    std::memcpy(out, shared_->data.constData() + shared_->read, size_t(n));
-    shared_->read += qsizetype(n);
-    shared_->compact();
+    if (!shared_->finished || shared_->looping)
+        return 0; // more may come
+    if (silenceLeft_ < 0)
+        silenceLeft_ = Pcm::bytes(2 * qMax<qint64>(shared_->bufferUs, sinkBufferUs) + trailingSilenceUs);
+    n = qMin(max, silenceLeft_);
+    std::memset(out, 0, size_t(n));
+    silenceLeft_ -= n;
     return n;
 }
 
@@ -111,13 +108,13 @@ qint64 FeedReader::read(char *out, qint64 max)
 bool FeedReader::queued() const
 {
     const std::lock_guard lock(shared_->mutex);
-    return shared_->read < shared_->data.size();
+    return shared_->queue.unread() > 0;
 }
 
 bool FeedReader::drained() const
 {
     const std::lock_guard lock(shared_->mutex);
-    return shared_->read >= shared_->data.size() && shared_->finished && !shared_->looping && silenceLeft_ == 0;
+    return shared_->queue.unread() == 0 && shared_->finished && !shared_->looping && silenceLeft_ == 0;
 }
 
 void FeedReader::publish(OutputState state, qint64 processedUs, qint64 bufferUs)

@@ -15,6 +15,7 @@
 #include <QByteArray>
 
 #include "clip/av_handle.h"
+#include "clip/sound_queue.h"
 #include "clip/told.h"
 
 #include <memory>
@@ -41,8 +42,7 @@ enum class OutputState { Starting, Playing, Failed, Stopped };
 // What the owner and the audio thread share; every member under the mutex.
 struct OutputShared {
     std::mutex mutex;
-    QByteArray data;
-    qsizetype read = 0;
+    SoundQueue queue;
     qint64 appended = 0;
     bool looping = false;
     bool finished = false; // nothing more will be appended
@@ -60,18 +60,10 @@ struct OutputShared {
     qint64 bufferUs = 0;
     qint64 movedAtNs = 0;
 
-    qint64 consumed() const { return appended - (data.size() - read); }
-    // Bytes taken or skipped go, so a long clip holds only what is ahead,
-    // whether a sink takes them or the clock skips them (no device, a sound
-    // server that hangs). A looping sound keeps all of itself.
-    void compact()
-    {
-        if (!looping && read >= compactBytes) {
-            data.remove(0, read);
-            read = 0;
-        }
-    }
-    static constexpr qsizetype compactBytes = 64 * 1024;
+    // Bytes taken or skipped so far. What was taken or skipped goes (see
+    // SoundQueue), whether a sink takes it or the clock skips it (no device,
+    // a sound server that hangs). A looping sound keeps all of itself.
+    qint64 consumed() const { return appended - queue.unread(); }
 };
 
 // The steady clock in nanoseconds, as the record's movedAtNs counts it.

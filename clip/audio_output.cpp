@@ -38,7 +38,7 @@ void AudioOutput::append(const char *bytes, qsizetype size)
 {
     assertThread();
     const std::lock_guard lock(shared_->mutex);
-    shared_->data.append(bytes, size);
+    shared_->queue.append(QByteArray(bytes, size));
     shared_->appended += size;
 }
 
@@ -46,10 +46,7 @@ void AudioOutput::append(const QByteArray &bytes)
 {
     assertThread();
     const std::lock_guard lock(shared_->mutex);
-    if (shared_->data.isEmpty())
-        shared_->data = bytes;
-    else
-        shared_->data.append(bytes);
+    shared_->queue.append(bytes);
     shared_->appended += bytes.size();
 }
 
@@ -58,11 +55,9 @@ qint64 AudioOutput::skip(qint64 bytes)
     assertThread();
     const std::lock_guard lock(shared_->mutex);
     bytes -= bytes % Pcm::bytesPerFrame;
-    const qsizetype n = qsizetype(qBound<qint64>(0, bytes, shared_->data.size() - shared_->read));
-    shared_->read += n;
+    const qint64 n = shared_->queue.skip(bytes);
     if (shared_->sinkStarted)
         shared_->baseBytes += n;
-    shared_->compact();
     return n;
 }
 
@@ -75,7 +70,7 @@ qint64 AudioOutput::appended() const
 qint64 AudioOutput::heldBytes() const
 {
     const std::lock_guard lock(shared_->mutex);
-    return shared_->data.size();
+    return shared_->queue.held();
 }
 
 qint64 AudioOutput::consumed() const
@@ -96,6 +91,7 @@ void AudioOutput::setLooping(bool looping)
     assertThread();
     const std::lock_guard lock(shared_->mutex);
     shared_->looping = looping;
+    shared_->queue.keepEverything(looping);
 }
 
 void AudioOutput::failedNow()
