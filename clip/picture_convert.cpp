@@ -5,17 +5,24 @@ namespace clip {
 
 namespace {
 
+// A picture at three bytes a pixel: a quarter less than the screen's four,
+// for each of the pictures the clip holds at once (the one shown and those
+// queued), and the painter reads it as it draws.
+constexpr AVPixelFormat kPictureFormat = AV_PIX_FMT_RGB24;
+constexpr QImage::Format kImageFormat = QImage::Format_RGB888;
+constexpr int kBytesPerPixel = 3;
+
 // An image of that many pixels whose lines are aligned and whose buffer is
 // padded, as libswscale's vector code writes whole blocks past the last
 // pixel. The image frees the buffer when its last copy goes, on whichever
 // thread that is.
 QImage paddedImage(QSize pixels)
 {
-    const qsizetype stride = (qsizetype(pixels.width()) * 4 + 63) & ~qsizetype(63);
+    const qsizetype stride = (qsizetype(pixels.width()) * kBytesPerPixel + 63) & ~qsizetype(63);
     auto *buffer = static_cast<uchar *>(av_mallocz(size_t(stride * pixels.height() + 256)));
     if (!buffer)
         return {};
-    return QImage(buffer, pixels.width(), pixels.height(), stride, QImage::Format_RGB32, &av_free, buffer);
+    return QImage(buffer, pixels.width(), pixels.height(), stride, kImageFormat, &av_free, buffer);
 }
 
 } // namespace
@@ -44,7 +51,7 @@ QImage PictureConverter::convert(const AVFrame &frame, QSize pixels, qreal ratio
         break;
     }
     scaler_.reset(sws_getCachedContext(scaler_.release(), frame.width, frame.height, format, pixels.width(),
-                                       pixels.height(), AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr, nullptr));
+                                       pixels.height(), kPictureFormat, SWS_BILINEAR, nullptr, nullptr, nullptr));
     if (!scaler_)
         return {};
     QImage image = paddedImage(pixels);
