@@ -537,9 +537,10 @@ struct Options {
     std::string game, floor, floorClip, media, log = "/dev/null";
     int runs = 5;
     // Start-ups only, each of the game and the text floor, on top of the
-    // runs': start-up CPU varies by a few per cent from one start to the
-    // next, and its bar leaves a margin of a few per cent.
-    int startups = 40;
+    // runs': start-up CPU varies by a tenth and more from one start to the
+    // next on a shared machine, and its bar leaves a margin of a few per
+    // cent, which the spread of the median of 45 sometimes filled alone.
+    int startups = 95;
     double idleMs = 10000;
     double settleMs = 1000;
     double clipMs = 3000;
