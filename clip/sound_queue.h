@@ -40,7 +40,7 @@ private:
 
     std::deque<QByteArray> chunks_;
     std::size_t reading_ = 0; // the chunk being read
-    qsizetype offset_ = 0; // into it
+    qsizetype offset_ = 0;    // into it
     qint64 unread_ = 0;
     qint64 held_ = 0;
     bool keep_ = false;
