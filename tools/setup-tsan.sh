@@ -9,4 +9,4 @@ cd "$(dirname "$0")/.."
 ./tools/install-packages.sh clang-14 libclang-rt-14-dev pulseaudio
 CC=clang-14 CXX=clang++-14 ./tools/configure.sh build-tsan -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_FLAGS="-O1" -DVELK_TSAN=ON
-cmake --build build-tsan -j"$(nproc)" --target velkclip test_media test_bad_media
+cmake --build build-tsan -j"$(nproc)" --target velkclip test_sound_queue test_media test_bad_media
