@@ -1939,8 +1939,11 @@ void TestBadMedia::theGhostsSoundIsHeardAsAsked_data()
     QTest::addColumn<int>("most");
     QTest::newRow("a loop goes on from its start") << "loop" << 5 << 6;
     QTest::newRow("once") << "sync" << 1 << 1;
-    QTest::newRow("a loop ended by a sound once") << "loop, then sync" << 1 << 3;
-    QTest::newRow("stop silences a loop") << "loop, then stop" << 1 << 3;
+    // A loop is ended 2 s after the server took it up, and listened to for
+    // 3 s after: ended at once it is heard 3 times or so, ended a second
+    // late (a loaded machine) 5 times, and never ended 7 times or more.
+    QTest::newRow("a loop ended by a sound once") << "loop, then sync" << 1 << 5;
+    QTest::newRow("stop silences a loop") << "loop, then stop" << 1 << 5;
     QTest::newRow("stopped while it decodes") << "stop at once" << 0 << 0;
     QTest::newRow("a missing sound while it decodes") << "missing at once" << 0 << 0;
     QTest::newRow("the sound goes while it decodes") << "gone at once" << 0 << 0;
@@ -1998,7 +2001,9 @@ void TestBadMedia::theGhostsSoundIsHeardAsAsked()
         else
             sound.reset();
     }
-    QTest::qWait(1500); // what would still come has come
+    // What would still come has come; after a loop's end, long enough for
+    // one that goes on to show as one.
+    QTest::qWait(asked.startsWith("loop, then") ? 3000 : 1500);
     recorder.end();
     const std::vector<std::pair<qint64, qint64>> bursts = burstsOf(readFile(recording));
     QStringList heard;
