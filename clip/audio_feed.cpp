@@ -71,15 +71,10 @@ qint64 FeedReader::take(char *out, qint64 max)
 {
     const std::lock_guard lock(shared_->mutex);
     max -= max % Pcm::bytesPerFrame;
-    SoundQueue &queue = shared_->queue;
-    qint64 n = queue.take(out, max);
-    if (n <= 0 && shared_->looping && queue.held() > 0) {
-        queue.rewind();
-        n = queue.take(out, max);
-    }
+    qint64 n = shared_->queue.take(out, max);
     if (n > 0)
         return n;
-    if (!shared_->finished || shared_->looping)
+    if (!shared_->finished || shared_->queue.looping())
         return 0; // more may come
     if (silenceLeft_ < 0)
         silenceLeft_ = Pcm::bytes(2 * qMax<qint64>(shared_->bufferUs, sinkBufferUs) + trailingSilenceUs);
@@ -114,7 +109,7 @@ bool FeedReader::queued() const
 bool FeedReader::drained() const
 {
     const std::lock_guard lock(shared_->mutex);
-    return shared_->queue.unread() == 0 && shared_->finished && !shared_->looping && silenceLeft_ == 0;
+    return shared_->queue.unread() == 0 && shared_->finished && !shared_->queue.looping() && silenceLeft_ == 0;
 }
 
 void FeedReader::publish(OutputState state, qint64 processedUs, qint64 bufferUs)

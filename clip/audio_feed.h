@@ -44,7 +44,6 @@ struct OutputShared {
     std::mutex mutex;
     SoundQueue queue;
     qint64 appended = 0;
-    bool looping = false;
     bool finished = false; // nothing more will be appended
     OutputState state = OutputState::Starting;
     bool closed = false; // the owner has gone

@@ -90,8 +90,7 @@ void AudioOutput::setLooping(bool looping)
 {
     assertThread();
     const std::lock_guard lock(shared_->mutex);
-    shared_->looping = looping;
-    shared_->queue.keepEverything(looping);
+    shared_->queue.setLooping(looping);
 }
 
 void AudioOutput::failedNow()

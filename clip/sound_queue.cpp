@@ -16,6 +16,10 @@ void SoundQueue::append(QByteArray chunk)
 
 qint64 SoundQueue::take(char *out, qint64 max)
 {
+    const qint64 n = advance(out, max);
+    if (n > 0 || !looping_ || held_ == 0)
+        return n;
+    rewind();
     return advance(out, max);
 }
 
@@ -51,15 +55,15 @@ void SoundQueue::rewind()
     unread_ = held_;
 }
 
-void SoundQueue::keepEverything(bool keep)
+void SoundQueue::setLooping(bool looping)
 {
-    keep_ = keep;
+    looping_ = looping;
     dropRead();
 }
 
 void SoundQueue::dropRead()
 {
-    if (keep_)
+    if (looping_)
         return;
     for (; reading_ > 0; --reading_) {
         held_ -= chunks_.front().size();

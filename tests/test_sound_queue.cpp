@@ -45,7 +45,7 @@ private slots:
         QFETCH(QList<int>, steps);
         QFETCH(bool, looping);
         clip::SoundQueue queue;
-        queue.keepEverything(looping);
+        queue.setLooping(looping);
         qint64 total = 0;
         int largest = 0;
         for (const int size : chunks) {
@@ -75,40 +75,36 @@ private slots:
                 QVERIFY2(queue.held() >= queue.unread() && queue.held() < queue.unread() + largest,
                          qPrintable(QStringLiteral("%1 bytes held, %2 ahead").arg(queue.held()).arg(queue.unread())));
         }
-        char spare = 0;
-        QCOMPARE(queue.take(&spare, 1), 0);
         QCOMPARE(queue.held(), looping ? total : 0);
-
-        // A looping sound starts over at its first byte.
-        queue.rewind();
-        QCOMPARE(queue.unread(), looping ? total : 0);
-        if (looping) {
-            QByteArray again(int(total), '\0');
-            QCOMPARE(queue.take(again.data(), total), total);
-            for (qint64 j = 0; j < total; ++j)
-                QCOMPARE(again[j], byteAt(j));
-        }
+        // At its end a queue gives nothing more, but a looping one starts
+        // over at its first byte.
+        QByteArray again(int(total), '\0');
+        QCOMPARE(queue.take(again.data(), total), looping ? total : 0);
+        for (qint64 j = 0; looping && j < total; ++j)
+            QCOMPARE(again[j], byteAt(j));
     }
 
-    // A sound that loops only once it was asked to: what was read before goes.
-    void keepingEverythingStartsWhereReadingStands()
+    // A sound that loops only once it was asked to: what was read before goes,
+    // and the loop is what is left.
+    void loopingStartsWhereReadingStands()
     {
         clip::SoundQueue queue;
         queue.append(QByteArray(1000, 'a'));
         queue.append(QByteArray(1000, 'b'));
         QCOMPARE(queue.skip(1500), 1500);
-        queue.keepEverything(true);
+        queue.setLooping(true);
         QCOMPARE(queue.held(), 1000);
-        queue.rewind();
-        QCOMPARE(queue.unread(), 1000);
+        QCOMPARE(queue.skip(500), 500);
         char c = 0;
         QCOMPARE(queue.take(&c, 1), 1);
         QCOMPARE(c, 'b');
-        // Asked to let go again, it lets go of what it passed.
-        queue.keepEverything(false);
-        QCOMPARE(queue.held(), 999 + 1);
+        QCOMPARE(queue.unread(), 999);
+        // Asked to stop looping, it lets go of what it passed.
+        queue.setLooping(false);
+        QCOMPARE(queue.held(), 1000);
         QCOMPARE(queue.skip(999), 999);
         QCOMPARE(queue.held(), 0);
+        QCOMPARE(queue.take(&c, 1), 0);
     }
 };
 
