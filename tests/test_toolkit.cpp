@@ -69,21 +69,6 @@ void whileBoxOpen(std::function<void(QWidget *)> check)
     });
 }
 
-// A PNG of n colours, one per pixel and then repeated, in a temporary
-// folder that lasts as long as the test.
-QString colours(int n)
-{
-    static QTemporaryDir dir;
-    QString file = dir.filePath(QStringLiteral("%1.png").arg(n));
-    if (!QFileInfo::exists(file)) {
-        QImage image(40, 30, QImage::Format_RGB32);
-        for (int i = 0; i < image.width() * image.height(); ++i)
-            image.setPixel(i % image.width(), i / image.width(), qRgb(i % n % 256, i % n / 256 * 128, 64));
-        image.save(file);
-    }
-    return file;
-}
-
 } // namespace
 
 class TestToolkit : public QObject {
@@ -682,10 +667,10 @@ private slots:
         QTest::newRow("race") << QStringLiteral(":/assets/race.png") << false << 1;
         QTest::newRow("castle") << QStringLiteral(":/assets/castle.png") << false << 1;
         QTest::newRow("ghost, see-through") << QStringLiteral(":/assets/ghost.png") << true << 1;
-        QTest::newRow("256 colours") << colours(256) << false << 1;
-        QTest::newRow("256 colours, see-through") << colours(256) << true << 1;
-        QTest::newRow("257 colours") << colours(257) << false << 4;
-        QTest::newRow("257 colours, see-through") << colours(257) << true << 4;
+        QTest::newRow("256 colours") << picturesOfColours(256) << false << 1;
+        QTest::newRow("256 colours, see-through") << picturesOfColours(256) << true << 1;
+        QTest::newRow("257 colours") << picturesOfColours(257) << false << 4;
+        QTest::newRow("257 colours, see-through") << picturesOfColours(257) << true << 4;
     }
     void picturesOfFewColoursCostAByteAPixel()
     {
@@ -750,6 +735,22 @@ private slots:
                 colours.insert(between.pixel(x, y));
         QCOMPARE(colours.size(), 2);
     }
+
+private:
+    // A PNG of n colours, one per pixel and then repeated, in the test's
+    // temporary folder.
+    QString picturesOfColours(int n) const
+    {
+        QString file = pictures_.filePath(QStringLiteral("%1.png").arg(n));
+        if (!QFileInfo::exists(file)) {
+            QImage image(40, 30, QImage::Format_RGB32);
+            for (int i = 0; i < image.width() * image.height(); ++i)
+                image.setPixel(i % image.width(), i / image.width(), qRgb(i % n % 256, i % n / 256 * 128, 64));
+            image.save(file);
+        }
+        return file;
+    }
+    QTemporaryDir pictures_;
 };
 
 QTEST_MAIN(TestToolkit)
