@@ -12,12 +12,14 @@
 #include "toolkit/pictures.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QIcon>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -192,12 +194,13 @@ private slots:
             dialogs.input(text, QStringLiteral("Bitte nennen Sie das Passwort:"), QString());
         QCOMPARE(caption, kind == 2 ? text : tk::kAppTitle);
         QVERIFY2(width >= tk::captionWidth(caption), qPrintable(QString::number(width)));
-        // The caption's text in a bold title font a fifth larger, beside an
-        // icon and three buttons.
+        // The caption's text in a bold title font a fifth larger, centred
+        // between an icon and three buttons on one side and their room on
+        // the other, as title bars that centre their text cut it.
         QFont bold = QApplication::font();
         bold.setBold(true);
         bold.setPointSizeF(bold.pointSizeF() * 1.2);
-        QVERIFY(tk::captionWidth(caption) >= QFontMetrics(bold).horizontalAdvance(caption) + 4 * 24);
+        QVERIFY(tk::captionWidth(caption) >= QFontMetrics(bold).horizontalAdvance(caption) + 2 * 3 * 24);
     }
 
     void errorBoxForAHugeTextStaysOnTheScreen()
@@ -308,6 +311,125 @@ private slots:
             dialogs.input(QStringLiteral("Passwort"), QStringLiteral("Bitte nennen Sie das Passwort:"), QString());
         QTRY_COMPARE(QApplication::activeWindow(), &w);
         QTRY_COMPARE(QApplication::focusWidget(), home);
+    }
+
+    // A box belongs to the game's window it opens over: the window system
+    // keeps it above that window and places it there, and a click on the
+    // window gives the keyboard back to the box. A box over a box belongs to
+    // the box below; a box from a timer while another program has the
+    // keyboard belongs to the game's window on the screen.
+    void aBoxBelongsToTheGamesWindow_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("message box") << 0;
+        QTest::newRow("error box") << 1;
+        QTest::newRow("password box") << 2;
+    }
+    void aBoxBelongsToTheGamesWindow()
+    {
+        QFETCH(int, kind);
+        Services s;
+        QStringList log;
+        Window w(s.services, log);
+        w.setGeometry(40, 60, 400, 300);
+        w.Show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        tk::QtDialogs dialogs;
+        QWidget *owner = nullptr;
+        QWidget *innerOwner = nullptr;
+        QWidget *outer = nullptr;
+        QPoint middle;
+        whileBoxOpen([&](QWidget *box) {
+            outer = box;
+            owner = box->parentWidget();
+            middle = box->frameGeometry().center();
+            // A box a timer opens over this one belongs to it.
+            whileBoxOpen([&](QWidget *inner) { innerOwner = inner->parentWidget(); });
+            dialogs.message(QStringLiteral("Verloren"));
+        });
+        if (kind == 0)
+            dialogs.message(QStringLiteral("Richtig"));
+        else if (kind == 1)
+            dialogs.error(QStringLiteral("kaputt."));
+        else
+            dialogs.input(QStringLiteral("Passwort"), QStringLiteral("Bitte nennen Sie das Passwort:"), QString());
+        QCOMPARE(owner, &w);
+        QVERIFY(outer);
+        QCOMPARE(innerOwner, outer);
+        // Placed over the window, its middle on the window's.
+        QVERIFY2((middle - w.geometry().center()).manhattanLength() <= 4,
+                 qPrintable(QStringLiteral("box at %1,%2").arg(middle.x()).arg(middle.y())));
+    }
+
+    // The keys that close a box count only when pressed for it: not a press
+    // that began before the box was on the screen, which the child meant for
+    // the answer box, nor the repeats of a held key. The next press closes
+    // it at once.
+    void aBoxCountsOnlyKeysPressedForIt_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("pressedMs"); // relative to the box on the screen
+        QTest::addColumn<bool>("repeat");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("Enter pressed before") << 0 << int(Qt::Key_Return) << -120 << false << false;
+        QTest::newRow("keypad Enter pressed before") << 0 << int(Qt::Key_Enter) << -5 << false << false;
+        QTest::newRow("Space pressed before") << 0 << int(Qt::Key_Space) << -120 << false << false;
+        QTest::newRow("Escape pressed before") << 1 << int(Qt::Key_Escape) << -120 << false << false;
+        QTest::newRow("password box, Enter pressed before") << 2 << int(Qt::Key_Return) << -120 << false << false;
+        QTest::newRow("held Enter's repeat") << 0 << int(Qt::Key_Return) << 50 << true << false;
+        QTest::newRow("Enter pressed after") << 0 << int(Qt::Key_Return) << 0 << false << true;
+        QTest::newRow("Space pressed after") << 0 << int(Qt::Key_Space) << 30 << false << true;
+        QTest::newRow("password box, Escape pressed after") << 2 << int(Qt::Key_Escape) << 30 << false << true;
+        QTest::newRow("a clock of its own") << 0 << int(Qt::Key_Return) << -3'600'000 << false << true;
+    }
+    void aBoxCountsOnlyKeysPressedForIt()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, key);
+        QFETCH(int, pressedMs);
+        QFETCH(bool, repeat);
+        QFETCH(bool, closes);
+        tk::QtDialogs dialogs;
+        bool closedByKey = false;
+        bool closedByNextPress = false;
+        QTimer::singleShot(0, [&] {
+            QWidget *box = QApplication::activeModalWidget();
+            QVERIFY(box);
+            const auto close = qScopeGuard([box] { box->close(); });
+            QVERIFY(QTest::qWaitForWindowExposed(box));
+            QElapsedTimer clock;
+            clock.start();
+            // The monotonic clock the window system stamps its input with.
+            const auto at = static_cast<quint64>(clock.msecsSinceReference() + pressedMs);
+            QWidget *target = QApplication::focusWidget();
+            QVERIFY(target && target->window() == box);
+            const QString text = key == Qt::Key_Escape ? QStringLiteral("\x1b")
+                : key == Qt::Key_Space                 ? QStringLiteral(" ")
+                                                       : QStringLiteral("\r");
+            for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+                QKeyEvent event(type, key, Qt::NoModifier, text, repeat);
+                event.setTimestamp(at);
+                QCoreApplication::sendEvent(target, &event);
+            }
+            QApplication::processEvents();
+            closedByKey = !box->isVisible();
+            if (closedByKey)
+                return;
+            // Pressed now, for the box.
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+            QApplication::processEvents();
+            closedByNextPress = !box->isVisible();
+        });
+        if (kind == 0)
+            dialogs.message(QStringLiteral("Verloren"));
+        else if (kind == 1)
+            dialogs.error(QStringLiteral("kaputt."));
+        else
+            dialogs.input(QStringLiteral("Passwort"), QStringLiteral("Bitte nennen Sie das Passwort:"), QString());
+        QCOMPARE(closedByKey, closes);
+        if (!closes)
+            QVERIFY2(closedByNextPress, "a press for the box did not close it");
     }
 
     void failingShowStillShowsAfterTheErrorBox()

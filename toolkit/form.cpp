@@ -10,6 +10,8 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 
+#include <algorithm>
+
 namespace tk {
 
 Form::Form(Services &services) : services_(services), focusRing_(new FocusRing(this))
@@ -80,15 +82,23 @@ void Form::Hide()
         picture->release();
     // The native window goes once the event that hid the window (a click on
     // one of its buttons, say) is through with it. Shown again meanwhile, it
-    // keeps it.
+    // keeps it; so it does while a box that belongs to it is open (a level's
+    // Go hands over under "Richtig"), as the box's own window goes with it.
     if (shown)
         QMetaObject::invokeMethod(
             this,
             [this] {
-                if (!isVisible())
+                if (!isVisible() && !holdsAnOpenBox())
                     destroy();
             },
             Qt::QueuedConnection);
+}
+
+bool Form::holdsAnOpenBox() const
+{
+    const auto windows = findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    return std::any_of(windows.begin(), windows.end(),
+                       [](const QWidget *w) { return w->isWindow() && w->isVisible(); });
 }
 
 void Form::Close()

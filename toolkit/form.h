@@ -59,6 +59,9 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    // Whether a box that belongs to this window is on the screen.
+    bool holdsAnOpenBox() const;
+
     using QWidget::close;
     using QWidget::hide;
     using QWidget::show;

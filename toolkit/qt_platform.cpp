@@ -5,17 +5,21 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QTime>
 #include <QTimer>
+#include <QWindow>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -128,11 +132,120 @@ private:
     QDialog &box_;
 };
 
+// The keys that close a box or press its buttons count only when they were
+// pressed for the box: a press that began before the box was on the screen
+// was meant for the answer box (a child typing, Enter after Enter, while a
+// timer opens "Verloren"), and the repeats of a held key are no press at
+// all. Either would close the box before the child has read it. Such a key
+// is dropped, press and release; the next press closes the box at once.
+class KeysForTheBox : public QObject {
+public:
+    explicit KeysForTheBox(QDialog &box) : QObject(&box), box_(box) { qApp->installEventFilter(this); }
+    ~KeysForTheBox() override { qApp->removeEventFilter(this); }
+    KeysForTheBox(const KeysForTheBox &) = delete;
+    KeysForTheBox &operator=(const KeysForTheBox &) = delete;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::Expose) {
+            if (!onScreenSince_ && watched == box_.windowHandle() && box_.windowHandle()->isExposed())
+                onScreenSince_ = now();
+            return false;
+        }
+        if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
+            return false;
+        auto *widget = qobject_cast<QWidget *>(watched);
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (!widget || widget->window() != &box_ || !answers(*key, *widget))
+            return false;
+        if (type == QEvent::KeyRelease) {
+            // The release of a dropped press goes with it.
+            if (key->isAutoRepeat())
+                return dropped_.contains(key->key());
+            return dropped_.removeOne(key->key());
+        }
+        if (key->isAutoRepeat() || !pressedSinceOnScreen(*key)) {
+            if (type == QEvent::KeyPress && !dropped_.contains(key->key()))
+                dropped_.append(key->key());
+            return true;
+        }
+        return false;
+    }
+
+private:
+    // The keys a box answers to without text: Enter, Escape, and Space on a
+    // button. Text typed into the password box is the child's to type.
+    static bool answers(const QKeyEvent &key, const QWidget &target)
+    {
+        switch (key.key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Escape:
+            return true;
+        case Qt::Key_Space:
+            return qobject_cast<const QAbstractButton *>(&target) != nullptr;
+        default:
+            return false;
+        }
+    }
+
+    // Milliseconds on the monotonic clock, which the window systems also
+    // stamp their input with (X11 and Wayland on Linux, the message time on
+    // Windows), in their 32-bit form.
+    static qint64 now()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        return clock.msecsSinceReference();
+    }
+
+    bool pressedSinceOnScreen(const QKeyEvent &key) const
+    {
+        if (!onScreenSince_)
+            return false;
+        // A press without a time of its own (sent by a program) is judged
+        // by when it arrives: the box is on the screen by now.
+        if (key.timestamp() == 0)
+            return true;
+        const auto since = static_cast<std::int32_t>(static_cast<std::uint32_t>(key.timestamp())
+                                                     - static_cast<std::uint32_t>(onScreenSince_));
+        // A stamp far from the clock comes from a window system with a clock
+        // of its own; the press then counts, as it did before.
+        return since >= 0 || since < -kOtherClockMs;
+    }
+
+    static constexpr std::int32_t kOtherClockMs = 60'000;
+
+    QDialog &box_;
+    qint64 onScreenSince_ = 0;
+    QList<int> dropped_;
+};
+
+// The game's window a box belongs to: the box it opens over, the game's
+// window the player is in, or else the game's window on the screen. The
+// window system keeps the box above it, places it over it, and gives the
+// keyboard back to the box when that window is clicked.
+QWidget *boxOwner()
+{
+    if (QWidget *box = QApplication::activeModalWidget(); box && box->isVisible())
+        return box;
+    if (QWidget *active = QApplication::activeWindow())
+        return active;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (qobject_cast<Form *>(top) && top->isVisible() && !top->isMinimized())
+            return top;
+    return nullptr;
+}
+
 int runModal(QDialog &box)
 {
     const BoxScope scope;
+    box.setParent(boxOwner(), box.windowFlags());
     box.setWindowModality(Qt::ApplicationModal);
     new StayOnScreen(&box);
+    new KeysForTheBox(box);
     if (gameActive())
         return box.exec();
     const WaitForTheGame wait(box);
@@ -223,7 +336,10 @@ QString QtDialogs::input(const QString &caption, const QString &prompt, const QS
     dialog.setTextValue(defaultText);
     dialog.setOkButtonText(QStringLiteral("OK"));
     dialog.setCancelButtonText(QStringLiteral("Abbrechen"));
-    dialog.setMinimumWidth(captionWidth(caption));
+    // The dialog's layout fixes its least size from its contents; a spacer
+    // keeps it at least as wide as its caption.
+    if (QLayout *layout = dialog.layout())
+        layout->addItem(new QSpacerItem(captionWidth(caption), 0, QSizePolicy::Fixed, QSizePolicy::Minimum));
     shareButtonIcons(&dialog);
     return runModal(dialog) == QDialog::Accepted ? dialog.textValue() : defaultText;
 }
@@ -268,8 +384,10 @@ int captionWidth(const QString &caption)
     // the program's, beside the window's icon and up to three buttons. That
     // text is 1.35 times as wide as the program's font makes it; measured in
     // the bold font itself, the game would load a face of its own for it
-    // (some 200 KiB), only to size a box.
-    return QFontMetrics(QApplication::font()).horizontalAdvance(caption) * 14 / 10 + 4 * 24;
+    // (some 200 KiB), only to size a box. Many title bars centre the text in
+    // the whole width (Qt's own on Wayland, GNOME's) and cut it where the
+    // buttons begin, so the buttons' room is kept on both sides.
+    return QFontMetrics(QApplication::font()).horizontalAdvance(caption) * 14 / 10 + 2 * (3 * 24 + 8);
 }
 
 int SystemClock::msecsOfDay() const

@@ -51,7 +51,8 @@ public:
 class Dialogs {
 public:
     virtual ~Dialogs() = default;
-    // Title "Die Velk!", the text, one "OK", no icon, centred on the screen.
+    // Title "Die Velk!", the text, one "OK", no icon, centred over the game's
+    // window it belongs to.
     virtual void message(const QString &text) = 0;
     // Caption, prompt, a one-line field holding defaultText, "OK" and "Abbrechen".
     // Returns the edited text on "OK", defaultText on "Abbrechen" or when closed.
