@@ -12,11 +12,21 @@
 #include <malloc.h>
 #endif
 
+// Under a sanitizer the heap is the sanitizer's, and glibc's own is never
+// set up: two threads trimming it first together crash in glibc.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define VELK_HEAP_IS_SANITIZERS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define VELK_HEAP_IS_SANITIZERS 1
+#endif
+#endif
+
 namespace clip {
 
 inline void returnFreeMemory()
 {
-#if defined(__GLIBC__)
+#if defined(__GLIBC__) && !defined(VELK_HEAP_IS_SANITIZERS)
     malloc_trim(0);
 #endif
 }
