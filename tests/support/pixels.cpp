@@ -49,6 +49,7 @@ TextReading readText(const QImage &shown, const QRect &area, QRgb ink, const QIm
             if (!isLetter({x, y}))
                 continue;
             ++reading.inked;
+            reading.bounds |= QRect(x, y, 1, 1);
             for (int dy = -1; dy <= 1; ++dy)
                 for (int dx = -1; dx <= 1; ++dx) {
                     const QPoint next(x + dx, y + dy);

@@ -21,6 +21,7 @@ QRgb mostCommon(const QList<QRgb> &pixels);
 // How a text of one colour reads in a picture.
 struct TextReading {
     int inked = 0;    // pixels that count as its letters
+    QRect bounds;     // the rectangle around them, in the picture's pixels
     QRgb ground = 0;  // the colour most pixels touching the letters have
     double ratio = 0; // the text's colour against that ground
 };
