@@ -7,9 +7,12 @@
 #   assets/src/shaft.svg    -> assets/shaft.png     475 x 358  (level 2, Image1)
 #   assets/src/prisoner.svg -> assets/prisoner.png   40 x 83   (level 2, Image2)
 #   assets/src/race.svg     -> assets/race.png      468 x 352  (level 3, Image1)
-#   assets/icon.svg         -> assets/icon.xpm       32 x 32   (window and program icon, 16 colours)
 #
-# Every picture, the icon and each glyph is drawn once more at twice its size, NAME@2x.png, which
+# The window and program icon, assets/icon.svg, is not rendered here: the game draws it from the
+# SVG itself at every size (tk::gameIcon), and packaging/make-icons.sh renders the desktop theme's
+# PNGs. Its colours are checked here: all from the standard 16-colour palette.
+#
+# Every picture and each glyph is drawn once more at twice its size, NAME@2x.png, which
 # the game draws from on screens of twice the pixel density (or 1.5 times): the same scene, drawn
 # with the finer pixels instead of doubling the coarse ones. The glyphs' hand-written grids
 # (eject.xpm, ok.xpm, cancel.xpm) are only checked here; their 2x drawings are made below from
@@ -53,46 +56,6 @@ render shaft 475 358 '#3A3A3A' '#00FFFF' '#000000' '#C0C0C0' '#FFFF00' '#FFFFFF'
 render prisoner 40 83 '#000000' '#FFFFFF' '#FFFF00'
 render race 468 352 '#FF8040' '#804000' '#FFFFFF' '#FFFF00' '#0000FF' '#000080' '#000000' \
   '#FF0000' '#00FFFF' '#800080' '#FF00FF' '#008000' '#80C0FF'
-
-# The icon: render on the 32 x 32 grid, remap onto the standard 16-colour palette, write XPM.
-render_icon() {
-  convert xc:'#000000' xc:'#800000' xc:'#008000' xc:'#808000' xc:'#000080' xc:'#800080' \
-    xc:'#008080' xc:'#C0C0C0' xc:'#808080' xc:'#FF0000' xc:'#00FF00' xc:'#FFFF00' \
-    xc:'#0000FF' xc:'#FF00FF' xc:'#00FFFF' xc:'#FFFFFF' +append "$tmp/vga.png"
-  rsvg-convert --width 32 --height 32 -o "$tmp/icon.png" icon.svg
-  convert "$tmp/icon.png" -alpha off +dither -remap "$tmp/vga.png" -depth 8 "ppm:$tmp/icon.ppm"
-  rsvg-convert --width 64 --height 64 -o "$tmp/icon@2x.png" icon.svg
-  convert "$tmp/icon@2x.png" -alpha off +dither -remap "$tmp/vga.png" -strip \
-    -define png:color-type=2 -define png:bit-depth=8 "PNG24:icon@2x.png"
-  python3 - "$tmp/icon.ppm" icon.xpm <<'EOF'
-import sys
-data = open(sys.argv[1], 'rb').read()
-fields = data.split(maxsplit=4)          # P6 width height maxval pixels
-assert fields[0] == b'P6' and fields[3] == b'255'
-w, h, px = int(fields[1]), int(fields[2]), fields[4]
-colours = {}
-rows = []
-symbols = '.abcdefghijklmnopqrstuvwxyz'
-for y in range(h):
-    row = ''
-    for x in range(w):
-        rgb = '#%02X%02X%02X' % tuple(px[3 * (y * w + x):3 * (y * w + x) + 3])
-        if rgb not in colours:
-            colours[rgb] = symbols[len(colours)]
-        row += colours[rgb]
-    rows.append(row)
-lines = ['/* XPM */',
-         '/* SPDX-License-Identifier: GPL-3.0-or-later */',
-         '/* Die Velk! window and program icon, 32 x 32, 16-colour palette;'
-         ' made from icon.svg by make-pictures.sh */',
-         'static const char *const icon_xpm[] = {', f'"{w} {h} {len(colours)} 1",']
-lines += [f'"{s} c {rgb}",' for rgb, s in colours.items()]
-lines += [f'"{r}",' for r in rows]
-lines[-1] = lines[-1].rstrip(',')
-open(sys.argv[2], 'w').write('\n'.join(lines) + '\n};\n')
-EOF
-}
-render_icon
 
 # The glyphs at twice their size, drawn from their shapes on a 2x grid: the eject's triangle
 # over its bar, the tick and the cross as strokes of a round pen. Each grid goes out as XPM
@@ -171,6 +134,7 @@ check_png prisoner@2x 80 166 3 000000
 check_png race@2x 936 704 13 FF8040
 
 python3 - <<'EOF' || fail=1
+import re
 import sys
 
 def read_xpm(path):
@@ -207,9 +171,10 @@ check(px[10][6:23] == ['#FF0000'] * 17 and px[2][14] == '#FF0000', 'eject.xpm: a
 
 vga = {'#000000', '#800000', '#008000', '#808000', '#000080', '#800080', '#008080', '#C0C0C0',
        '#808080', '#FF0000', '#00FF00', '#FFFF00', '#0000FF', '#FF00FF', '#00FFFF', '#FFFFFF'}
-w, h, px = read_xpm('icon.xpm')
-used = {c for r in px for c in r}
-check((w, h) == (32, 32) and used <= vga, f'icon.xpm: {w}x{h}, {len(used)} colours, all from the 16-colour palette')
+svg = open('icon.svg').read()
+used = {c.upper() for c in re.findall(r'fill="(#[0-9A-Fa-f]{6})"', svg)}
+check(used and used <= vga and 'viewBox="0 0 32 32"' in svg,
+      f'icon.svg: on a grid of 32, {len(used)} colours, all from the 16-colour palette')
 
 for name, colour in (('ok', '#008000'), ('cancel', '#FF0000')):
     w, h, px = read_xpm(name + '.xpm')
@@ -217,8 +182,8 @@ for name, colour in (('ok', '#008000'), ('cancel', '#FF0000')):
     check((w, h) == (18, 18) and used == {'NONE', colour} and px[17][0] == 'NONE',
           f'{name}.xpm: {w}x{h}, {colour} on a see-through ground')
 
-# The 2x icon and glyphs: twice the size, the same colours, the same see-through bottom-left
-# pixel, and each 2x2 block's majority colour repeats the 1x grid nearly everywhere.
+# The 2x glyphs: twice the size, the same colours, the same see-through bottom-left pixel, and
+# each 2x2 block's majority colour repeats the 1x grid nearly everywhere.
 import subprocess
 def read_png(path):
     w, h = map(int, subprocess.run(['identify', '-format', '%w %h', path], check=True,
@@ -230,9 +195,6 @@ def read_png(path):
            for x in range(w)] for y in range(h)]
     return w, h, px
 
-w, h, px = read_png('icon@2x.png')
-check((w, h) == (64, 64) and {c for r in px for c in r} <= vga,
-      'icon@2x.png: 64x64, all from the 16-colour palette')
 for name, colours, agree in (('eject', {'#FFFFFF', '#FF0000'}, 1.0),
                              ('ok', {'NONE', '#008000'}, 0.9), ('cancel', {'NONE', '#FF0000'}, 0.9)):
     w, h, px = read_xpm(name + '.xpm')

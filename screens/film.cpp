@@ -5,6 +5,7 @@
 #include "screens/velkh.h"
 #include "toolkit/controls.h"
 #include "toolkit/palette.h"
+#include "toolkit/window_frame.h"
 
 #include <QFontMetrics>
 
@@ -33,7 +34,9 @@ TForm3::TForm3(tk::Services &services, Forms &forms)
     // below it, left of the button; both lines lie under the picture.
     Label1 = new tk::Label(QStringLiteral("Passwort für nächste Level heißt: "), this);
     tk::setTextColour(Label1, kGelb);
-    Label1->move(0, kUnterDemBild);
+    // Both lines keep the room at the window's left edge, and the password
+    // at its bottom edge, whatever letters it has.
+    Label1->move(tk::kMargin, kUnterDemBild);
     passeAn(Label1);
 
     auswurfKnopf(kAuswurf, QStringLiteral("Weiter"));
@@ -41,7 +44,7 @@ TForm3::TForm3(tk::Services &services, Forms &forms)
     Label2 = new tk::Label(kPasswortLevel2, this);
     tk::setTextColour(Label2, kGelb);
     passeAn(Label2);
-    Label2->move(0, std::min(Label1->geometry().bottom() + 1, height() - Label2->height()));
+    Label2->move(tk::kMargin, std::min(Label1->geometry().bottom() + 1, height() - tk::kMargin - Label2->height()));
 }
 
 void TForm3::FormShow()

@@ -22,7 +22,9 @@ public:
     // Where the clip plays and where the eject button lies, in the client
     // area; the second next-level clip has the same.
     static constexpr QRect kBild{10, 10, 200, 200};
-    static constexpr QRect kAuswurf{232, 208, 25, 22};
+    // Five pixels in from the right edge (257), so that its focus ring keeps
+    // tk::kMargin from it.
+    static constexpr QRect kAuswurf{227, 208, 25, 22};
 
 protected:
     void FormShow() override;

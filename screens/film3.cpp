@@ -11,7 +11,10 @@ const QString kFilm = QStringLiteral("5.avi");
 TForm7::TForm7(tk::Services &services, Forms &forms)
     : FilmFenster(services, forms, QStringLiteral("Gewonnen"), {357, 340})
 {
-    auswurfKnopf({5, 288, 340, 22}, QStringLiteral("Schließen"));
+    // A pixel narrower than designed (340): the client area is 349 wide, and
+    // the focus ring, three pixels around the button, keeps tk::kMargin from
+    // both edges.
+    auswurfKnopf({5, 288, 339, 22}, QStringLiteral("Schließen"));
 }
 
 void TForm7::FormShow()

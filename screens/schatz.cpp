@@ -10,6 +10,7 @@
 #include "toolkit/focus_ring.h"
 #include "toolkit/palette.h"
 #include "toolkit/pictures.h"
+#include "toolkit/window_frame.h"
 
 #include <QPushButton>
 
@@ -60,13 +61,17 @@ TForm6::TForm6(tk::Services &services, Forms &forms)
     Image1->setPicture(QStringLiteral(":/assets/race.png"), false, tk::Picture::Stretch);
     Image1->setAccessibleName(QStringLiteral("Rennen zum Schatz"));
 
+    // The task and the answer box stand at the window's left edge, moved in
+    // just far enough that the task's letters (the first one touched the
+    // edge at x = 0) and the box's focus ring, which lies FocusRing::kWidth
+    // pixels around the box, keep tk::kMargin from it.
     Los = new tk::Label(this);
-    Los->move(0, 115);
+    Los->move(tk::kMargin, 115);
     tk::setTextColour(Los, Qt::black);
     Los->adjustSize();
 
     Los2 = new TZahlbox(this);
-    Los2->setGeometry(0, 128, 121, 21);
+    Los2->setGeometry(tk::kMargin + tk::FocusRing::kWidth, 128, 121, 21);
     Los2->setAccessibleName(QStringLiteral("Antwort"));
     Los2->onKeyUp = [this](int &key) { dispatch([this, &key] { Los2KeyUp(key); }); };
     verbindeAufgabe(*Los, *Los2);

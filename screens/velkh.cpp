@@ -69,8 +69,14 @@ TForm2::TForm2(tk::Services &services, Forms &forms)
     Image2->hide();
 
     Pun = new tk::Gauge(this);
-    Pun->setGeometry(kOrtPun);
     Pun->setColours(Qt::black, QColor(128, 128, 128));
+    // The gauge lies on the tower's black window and fills in black, so the
+    // filled part would melt into the window and the grey bar seem to shrink
+    // away. A one-pixel white ring around the bar, as around the task's
+    // letters, keeps both parts seen at every step; the bar keeps its
+    // designed place and colours, the ring lies around it.
+    Pun->setRing(Qt::white);
+    Pun->setGeometry(kOrtPun.adjusted(-1, -1, 1, 1));
     Pun->setMaximum(15);
     Pun->setValue(0);
     Pun->setAccessibleName(QStringLiteral("Punkte"));

@@ -39,7 +39,7 @@ public:
     static constexpr QRect kOrtLos{16, 409, 111, 23};
     static constexpr QRect kOrtLos2{128, 400, 121, 35};
     static constexpr QRect kOrtGespenst{216, 96, 78, 101};
-    static constexpr QRect kOrtPun{36, 141, 119, 8};
+    static constexpr QRect kOrtPun{36, 141, 119, 8}; // the bar; its ring lies around it
     static constexpr QRect kOrtPasswort{344, 352, 65, 17};
 
     void Rechnen();

@@ -154,10 +154,10 @@ private slots:
         // 4-pixel frame on each side and a 17-pixel caption; the client area
         // keeps that size under an ordinary window's frame.
         QTest::newRow("first next-level")
-            << 3 << "Nächste Level." << QSize(265, 260) << QSize(257, 235) << QRect(232, 208, 25, 22);
+            << 3 << "Nächste Level." << QSize(265, 260) << QSize(257, 235) << QRect(227, 208, 25, 22);
         QTest::newRow("second next-level")
-            << 5 << "Nächster Level" << QSize(265, 260) << QSize(257, 235) << QRect(232, 208, 25, 22);
-        QTest::newRow("won") << 7 << "Gewonnen" << QSize(357, 340) << QSize(349, 315) << QRect(5, 288, 340, 22);
+            << 5 << "Nächster Level" << QSize(265, 260) << QSize(257, 235) << QRect(227, 208, 25, 22);
+        QTest::newRow("won") << 7 << "Gewonnen" << QSize(357, 340) << QSize(349, 315) << QRect(5, 288, 339, 22);
         QTest::newRow("lost") << 8 << "Verloren" << QSize(393, 324) << QSize(385, 299) << QRect(6, 272, 371, 22);
     }
     void window()
@@ -228,12 +228,12 @@ private slots:
         Fixture f;
         TForm3 *w = screen == 3 ? f.forms().Form3 : f.forms().Form5;
         QCOMPARE(w->Label1->text() + w->Label2->text(), "Passwort für nächste Level heißt: " + password);
-        // Both lines lie below the clip's picture and inside the window; the
-        // password has a line of its own under the lead text, clear of the
-        // eject button.
+        // Both lines lie below the clip's picture and inside the window, two
+        // pixels in from its left edge; the password has a line of its own
+        // under the lead text, clear of the eject button.
         const QRect bildRect(10, 10, 200, 200);
-        QCOMPARE(w->Label1->pos(), QPoint(0, bildRect.bottom() + 1));
-        QCOMPARE(w->Label2->x(), 0);
+        QCOMPARE(w->Label1->pos(), QPoint(2, bildRect.bottom() + 1));
+        QCOMPARE(w->Label2->x(), 2);
         QVERIFY(w->Label2->y() > w->Label1->y());
         QVERIFY(!w->Label2->geometry().intersects(w->SpeedButton1->geometry()));
         QVERIFY(!w->Label1->geometry().intersects(w->SpeedButton1->geometry()));

@@ -6,6 +6,7 @@
 #include "screens/velk.h"
 #include "screens/velkh.h"
 #include "tests/support/fixture.h"
+#include "tests/support/pixels.h"
 #include "toolkit/controls.h"
 #include "toolkit/pictures.h"
 
@@ -13,6 +14,8 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTest>
+
+#include <cmath>
 
 namespace {
 
@@ -99,9 +102,64 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(level->Pun->value(), 1);
         QVERIFY(counter.paints > 0);
-        QImage bar = level->Pun->grab().toImage();
+        // The bar at its designed place within the control (its ring lies around it).
+        const QImage bar = level->grab(TForm2::kOrtPun).toImage();
         QCOMPARE(QColor(bar.pixel(0, 4)), QColor(Qt::black));
         QCOMPARE(QColor(bar.pixel(3, 4)), QColor(128, 128, 128));
+    }
+
+    // The gauge stands on the tower's black window and fills in black: at
+    // every step from 0 to the goal, on each difficulty, its filled part and
+    // the part still to fill are each seen as a shape of their own. Each is
+    // a patch of its colour that stays within the bar, of the width its
+    // share of the goal gives, and whatever touches it stands out from it at
+    // 3:1 or more (as a control's parts must).
+    void pointsGaugeIsSeenAtEveryStep_data()
+    {
+        QTest::addColumn<int>("difficulty");
+        QTest::addColumn<int>("goal");
+        QTest::newRow("Leicht") << 1 << 15;
+        QTest::newRow("schwer") << 2 << 50;
+        QTest::newRow("Unmöglich") << 3 << 100;
+    }
+    void pointsGaugeIsSeenAtEveryStep()
+    {
+        QFETCH(int, difficulty);
+        QFETCH(int, goal);
+        Fixture f;
+        TForm2 *level = start(f, difficulty);
+        const QRect bar = TForm2::kOrtPun;
+        const int around = 4; // pixels of the window taken around the bar
+        const qreal ratio = level->devicePixelRatioF();
+        // A part of the bar from x to x + width (in the window's pixels).
+        const auto part = [&](const QImage &shown, int x, int width, const QColor &colour, int step) {
+            const QString at = QStringLiteral("step %1 of %2, %3 part").arg(step).arg(goal).arg(colour.name());
+            const QPointF middle = QPointF(around + x + width / 2.0, around + bar.height() / 2.0) * ratio;
+            const QPoint seed(int(std::floor(middle.x())), int(std::floor(middle.y())));
+            const Patch patch = patchAt(shown, seed);
+            QVERIFY2(QColor(patch.colour) == colour,
+                     qPrintable(at + QStringLiteral(": ") + QColor(patch.colour).name()));
+            QVERIFY2(!patch.open, qPrintable(at + QStringLiteral(" runs into the ground around the gauge")));
+            QVERIFY2(qAbs(patch.bounds.width() - width * ratio) <= 2
+                         && qAbs(patch.bounds.height() - bar.height() * ratio) <= 2,
+                     qPrintable(
+                         at + QStringLiteral(": %1 x %2 pixels").arg(patch.bounds.width()).arg(patch.bounds.height())));
+            QVERIFY2(patch.edge >= 3, qPrintable(at + QStringLiteral(": edge at %1:1").arg(patch.edge)));
+        };
+        for (int step = 0; step <= goal; ++step) {
+            if (step > 0)
+                Fixture::answerRight(level);
+            QCOMPARE(level->Pun->value(), step);
+            const QImage shown = level->grab(bar.adjusted(-around, -around, around, around)).toImage();
+            const int filled = bar.width() * step / goal;
+            if (filled > 0)
+                part(shown, 0, filled, Qt::black, step);
+            if (filled < bar.width())
+                part(shown, filled, bar.width() - filled, QColor(128, 128, 128), step);
+            if (QTest::currentTestFailed())
+                return;
+        }
+        QCOMPARE(f.dialogs.texts().last(), QStringLiteral("Nächste Level"));
     }
 
     void tasksStayInRange()

@@ -71,7 +71,7 @@ private slots:
         f.random.queued = {199, 0, 99};
         Fixture::answerRight(level);
         QCOMPARE(level->Los->text(), QStringLiteral("199 - 0 + 99 ="));
-        QCOMPARE(level->Los->pos(), QPoint(0, 115));
+        QCOMPARE(level->Los->pos(), QPoint(2, 115));
         QVERIFY(level->Los->fontMetrics().horizontalAdvance(level->Los->text()) <= level->Los->width());
         // The box below must not cover the text.
         QVERIFY(level->Los->geometry().bottom() < level->Los2->y());

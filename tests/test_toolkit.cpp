@@ -3,6 +3,7 @@
 // conversion of text to a whole number and the random draw.
 
 #include "tests/support/fakes.h"
+#include "tests/support/paths.h"
 #include "toolkit/convert.h"
 #include "toolkit/dispatcher.h"
 #include "toolkit/form.h"
@@ -731,8 +732,7 @@ private slots:
 
     // Every picture and glyph has its drawing at twice the size, taken on
     // screens denser than 1: the same size on screen, the see-through
-    // colour kept, and drawn anew rather than its pixels doubled (but for
-    // the icon, whose shapes lie on its grid of 32).
+    // colour kept, and drawn anew rather than its pixels doubled.
     void picturesAtTwiceTheSize_data()
     {
         QTest::addColumn<QString>("resource");
@@ -746,7 +746,6 @@ private slots:
         QTest::newRow("eject") << QStringLiteral(":/assets/eject.xpm") << true << true;
         QTest::newRow("ok") << QStringLiteral(":/assets/ok.xpm") << false << true;
         QTest::newRow("cancel") << QStringLiteral(":/assets/cancel.xpm") << false << true;
-        QTest::newRow("icon") << QStringLiteral(":/assets/icon.xpm") << false << false;
     }
     void picturesAtTwiceTheSize()
     {
@@ -856,6 +855,68 @@ private slots:
             for (int x = 0; x < between.width(); ++x)
                 colours.insert(between.pixel(x, y));
         QCOMPARE(colours.size(), 2);
+    }
+
+    // The window icon as the window system is handed it on a screen of each
+    // density: every size the icon offers, drawn at the screen's ratio (Qt
+    // asks it so for the window's icon property). Each is the icon's design
+    // of 32 pixels, each pixel of the size taking the design's colour at its
+    // centre: crisp, nothing blended or darkened; and where the desktop's
+    // theme has the icon rendered at that many pixels (packaging/icons, by
+    // rsvg-convert from the same drawing), it is that rendering pixel for
+    // pixel.
+    void windowIconAtTheScreensDensity_data()
+    {
+        QTest::addColumn<qreal>("ratio");
+        for (qreal ratio : {1.0, 1.25, 1.5, 2.0, 3.0})
+            QTest::addRow("%g x", ratio) << ratio;
+    }
+    void windowIconAtTheScreensDensity()
+    {
+        QFETCH(qreal, ratio);
+        const auto argb = [](const QImage &image) { return image.convertToFormat(QImage::Format_ARGB32); };
+        const QImage design = argb(QImage(sourceFile(QStringLiteral("packaging/icons/32/de.velk.Velk.png"))));
+        QCOMPARE(design.size(), QSize(32, 32));
+        // Places of the design: the sky, the flag's black, red and gold, the
+        // tower's grey, its dark red door, the green and the blue ground.
+        const std::pair<QPoint, QRgb> places[] = {
+            {{2, 2}, qRgb(0, 255, 255)},  {{20, 1}, qRgb(0, 0, 0)},        {{20, 3}, qRgb(255, 0, 0)},
+            {{20, 5}, qRgb(255, 255, 0)}, {{10, 14}, qRgb(192, 192, 192)}, {{15, 24}, qRgb(128, 0, 0)},
+            {{2, 25}, qRgb(0, 128, 0)},   {{2, 30}, qRgb(0, 0, 255)},
+        };
+        for (const auto &[place, colour] : places)
+            QCOMPARE(QColor(design.pixel(place)), QColor(colour));
+
+        const QIcon icon = tk::gameIcon();
+        const QList<QSize> sizes = icon.availableSizes();
+        QVERIFY(sizes.contains(QSize(32, 32)));
+        for (const QSize &size : sizes) {
+            const QPixmap pixmap = icon.pixmap(size, ratio);
+            const QSize pixels = (QSizeF(size) * ratio).toSize();
+            QCOMPARE(pixmap.size(), pixels);
+            QCOMPARE(pixmap.devicePixelRatio(), ratio);
+            QImage image = argb(pixmap.toImage());
+            image.setDevicePixelRatio(1); // compared by its pixels
+            QStringList wrong;
+            for (int y = 0; y < pixels.height(); ++y)
+                for (int x = 0; x < pixels.width(); ++x) {
+                    // The design's pixel under this pixel's centre.
+                    const QPoint under((2 * x + 1) * 32 / (2 * pixels.width()),
+                                       (2 * y + 1) * 32 / (2 * pixels.height()));
+                    if (image.pixel(x, y) != design.pixel(under) && wrong.size() < 5)
+                        wrong << QStringLiteral("(%1,%2) #%3, want #%4")
+                                     .arg(x)
+                                     .arg(y)
+                                     .arg(image.pixel(x, y), 8, 16, QLatin1Char('0'))
+                                     .arg(design.pixel(under), 8, 16, QLatin1Char('0'));
+                }
+            QVERIFY2(wrong.isEmpty(),
+                     qPrintable(QStringLiteral("%1 x %2 pixels: ").arg(pixels.width()).arg(pixels.height())
+                                + wrong.join(QStringLiteral("; "))));
+            const QString theme = sourceFile(QStringLiteral("packaging/icons/%1/de.velk.Velk.png").arg(pixels.width()));
+            if (QFileInfo::exists(theme))
+                QCOMPARE(image, argb(QImage(theme)));
+        }
     }
 
 private:

@@ -99,14 +99,25 @@ QString Gauge::spokenText() const
     return spokenFormat_.arg(value()).arg(maximum());
 }
 
+void Gauge::setRing(const QColor &colour)
+{
+    ring_ = colour;
+    update();
+}
+
 void Gauge::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), back_);
+    QRect bar = rect();
+    if (ring_.isValid()) {
+        painter.fillRect(bar, ring_);
+        bar.adjust(1, 1, -1, -1);
+    }
+    painter.fillRect(bar, back_);
     const int span = maximum() - minimum();
     if (span > 0) {
-        const int filled = static_cast<int>(int64_t{width()} * (value() - minimum()) / span);
-        painter.fillRect(0, 0, filled, height(), fill_);
+        const int filled = static_cast<int>(int64_t{bar.width()} * (value() - minimum()) / span);
+        painter.fillRect(bar.x(), bar.y(), filled, bar.height(), fill_);
     }
 }
 

@@ -76,13 +76,18 @@ using RadioButton
     = Ringed<QRadioButton, QStyle::SE_RadioButtonContents, QStyle::CE_RadioButtonLabel, QPalette::WindowText>;
 
 // A points gauge: a horizontal bar filling from the left, no border, no text.
-// Screen readers get its value as a text made from spokenFormat, with %1 the
-// value and %2 the maximum.
+// With a ring colour set, the bar stands on a ring of that colour one pixel
+// wide, as a Label's text does on its halo, so the bar and its filled part
+// stay seen on a ground of the fill's colour: the ring runs along the
+// control's edge, and the control is placed one pixel wider on every side
+// than the bar. Screen readers get its value as a text made from
+// spokenFormat, with %1 the value and %2 the maximum.
 class Gauge : public QProgressBar {
     Q_OBJECT
 public:
     explicit Gauge(QWidget *parent);
     void setColours(const QColor &fill, const QColor &back);
+    void setRing(const QColor &colour);
     void setSpokenFormat(const QString &format) { spokenFormat_ = format; }
     QString spokenText() const;
 
@@ -92,6 +97,7 @@ protected:
 private:
     QColor fill_ = Qt::black;
     QColor back_ = Qt::gray;
+    QColor ring_; // invalid: no ring
     QString spokenFormat_ = QStringLiteral("%1 / %2");
 };
 

@@ -3,6 +3,7 @@
 #include "toolkit/accessible.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QIconEngine>
@@ -12,8 +13,11 @@
 #include <QPixmapCache>
 #include <QStyle>
 #include <QStyleOption>
+#include <QXmlStreamReader>
 
 #include <algorithm>
+#include <cmath>
+#include <memory>
 
 namespace tk {
 
@@ -129,14 +133,129 @@ QPixmap loadPicture(const QString &resource, bool transparent, qreal ratio)
     return pixmap;
 }
 
+namespace {
+
+// A drawing of flat rectangles on a grid, as the icon's SVG is made: each
+// rectangle in its own fill or its group's, painted in the order written.
+struct Drawing {
+    struct Shape {
+        QRectF rect;
+        QColor colour;
+    };
+    QSizeF grid;
+    QList<Shape> shapes;
+};
+
+// The drawing of an SVG made of <rect> elements (in <g> groups that give
+// their fill); anything else in it is not drawn. The grid is its viewBox. An empty drawing where
+// the file cannot be read.
+Drawing readDrawing(const QString &resource)
+{
+    QFile file(resource);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    Drawing drawing;
+    QXmlStreamReader xml(&file);
+    QStringList fills; // of the open elements, innermost last
+    const auto number = [](const QXmlStreamAttributes &a, const char *name) {
+        return a.value(QLatin1String(name)).toDouble(); // 0 where it is not given
+    };
+    while (!xml.atEnd()) {
+        const QXmlStreamReader::TokenType token = xml.readNext();
+        if (token == QXmlStreamReader::EndElement) {
+            fills.removeLast();
+            continue;
+        }
+        if (token != QXmlStreamReader::StartElement)
+            continue;
+        const QXmlStreamAttributes a = xml.attributes();
+        // A fill is inherited from the group; SVG's own default is black.
+        fills.append(a.hasAttribute(QLatin1String("fill"))
+                         ? a.value(QLatin1String("fill")).toString()
+                         : (fills.isEmpty() ? QStringLiteral("black") : fills.last()));
+        if (xml.name() == u"svg") {
+            const QStringList box = a.value(QLatin1String("viewBox")).toString().split(u' ', Qt::SkipEmptyParts);
+            drawing.grid = box.size() == 4 ? QSizeF(box[2].toDouble(), box[3].toDouble())
+                                           : QSizeF(number(a, "width"), number(a, "height"));
+        } else if (xml.name() == u"rect" && QColor::isValidColorName(fills.last())) { // not fill="none"
+            drawing.shapes.append(Drawing::Shape{
+                QRectF(number(a, "x"), number(a, "y"), number(a, "width"), number(a, "height")), QColor(fills.last())});
+        }
+    }
+    if (xml.hasError() || drawing.grid.isEmpty())
+        return {};
+    return drawing;
+}
+
+// The drawing at a size in pixels. A pixel is a shape's where its centre
+// lies in the shape, its left and top edge included: every edge falls on a
+// pixel's border, so nothing is blended, at any size.
+QImage drawn(const Drawing &drawing, const QSize &size)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull() || drawing.grid.isEmpty())
+        return {};
+    image.fill(Qt::transparent);
+    const double sx = size.width() / drawing.grid.width();
+    const double sy = size.height() / drawing.grid.height();
+    // The first pixel whose centre lies at or beyond the edge.
+    const auto from = [](double edge) { return static_cast<int>(std::ceil(edge - 0.5)); };
+    QPainter painter(&image);
+    for (const Drawing::Shape &shape : drawing.shapes) {
+        const int left = from(shape.rect.left() * sx);
+        const int top = from(shape.rect.top() * sy);
+        painter.fillRect(QRect(left, top, from(shape.rect.right() * sx) - left, from(shape.rect.bottom() * sy) - top),
+                         shape.colour);
+    }
+    return image;
+}
+
+// An icon drawn from its drawing at each size it is asked for. The drawing
+// is read once, when first drawn, and shared by the icon's copies; the
+// pictures are not kept, as each costs only a few fills.
+class DrawingEngine : public QIconEngine {
+public:
+    DrawingEngine(QString resource, QList<QSize> sizes)
+        : resource_(std::move(resource)), sizes_(std::move(sizes)), drawing_(std::make_shared<Drawing>())
+    {}
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const qreal ratio = painter->device()->devicePixelRatio();
+        painter->drawPixmap(rect, pixmap((QSizeF(rect.size()) * ratio).toSize(), mode, state));
+    }
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State) override
+    {
+        if (drawing_->grid.isEmpty())
+            *drawing_ = readDrawing(resource_);
+        QPixmap picture = QPixmap::fromImage(drawn(*drawing_, size));
+        if (mode != QIcon::Normal && !picture.isNull()) {
+            QStyleOption option;
+            picture = QApplication::style()->generatedIconPixmap(mode, picture, &option);
+        }
+        return picture;
+    }
+
+    QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override { return size; }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override { return sizes_; }
+    QIconEngine *clone() const override { return new DrawingEngine(*this); }
+
+private:
+    QString resource_;
+    QList<QSize> sizes_;
+    std::shared_ptr<Drawing> drawing_;
+};
+
+} // namespace
+
 QIcon gameIcon()
 {
-    QIcon icon(loadPicture(QStringLiteral(":/assets/icon.xpm"), false));
-    // The desktop shows the icon in several sizes; on a dense screen the
-    // larger ones come from its drawing at twice the size.
-    if (qApp && qApp->devicePixelRatio() > 1)
-        icon.addPixmap(loadPicture(QStringLiteral(":/assets/icon.xpm"), false, qApp->devicePixelRatio()));
-    return icon;
+    // The sizes desktops show a window's icon at: its title bar, task bar
+    // and window switcher take the one nearest their own, drawn at the
+    // screen's density.
+    return QIcon(new DrawingEngine(QStringLiteral(":/assets/icon.svg"),
+                                   {QSize(16, 16), QSize(32, 32), QSize(48, 48), QSize(64, 64)}));
 }
 
 namespace {

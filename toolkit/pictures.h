@@ -20,7 +20,11 @@ namespace tk {
 // the same size on screen with finer pixels. At ratio 1 it is not read.
 QPixmap loadPicture(const QString &resource, bool transparent, qreal ratio = 1);
 
-// The program's icon, shared by the settings and the level windows.
+// The program's icon, shared by every window of the game. Each size the
+// desktop asks for, at the screen's density, is drawn from the icon's drawing
+// (assets/icon.svg, flat rectangles on a grid of 32) with crisp edges: a
+// pixel takes the colour of the rectangle its centre lies in, as the SVG's
+// crisp edges are rendered. The desktop is offered it at 16, 32, 48 and 64.
 QIcon gameIcon();
 
 // A button glyph from the resources (see loadPicture). On dense screens it

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The outer frame and caption of a window, for layouts given by outer size.
+// The outer frame and caption of a window, for layouts given by outer size,
+// and the room kept inside its edge.
 #include <QSize>
 
 namespace tk {
@@ -22,5 +23,9 @@ inline int standardOuterHeight(int clientHeight)
 {
     return clientHeight + 2 * kFrame + kCaption;
 }
+
+// The pixels kept free between the client area's edge and any text or focus
+// ring in it: a letter or a ring at the very edge reads as cut off.
+inline constexpr int kMargin = 2;
 
 } // namespace tk

@@ -20,3 +20,8 @@ QString programPath()
 {
     return QStringLiteral(VELK_PROGRAM);
 }
+
+QString sourceFile(const QString &path)
+{
+    return QStringLiteral(VELK_SOURCE_DIR) + QLatin1Char('/') + path;
+}

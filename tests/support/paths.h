@@ -14,3 +14,5 @@ QString mediaFile(const QString &name);
 QString clipModulePath();
 // The game's program the build made.
 QString programPath();
+// A file of the game's sources, by its path from their root.
+QString sourceFile(const QString &path);

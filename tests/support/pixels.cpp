@@ -2,6 +2,7 @@
 #include "tests/support/pixels.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -48,6 +49,7 @@ TextReading readText(const QImage &shown, const QRect &area, QRgb ink, const QIm
             if (!isLetter({x, y}))
                 continue;
             ++reading.inked;
+            reading.bounds |= QRect(x, y, 1, 1);
             for (int dy = -1; dy <= 1; ++dy)
                 for (int dx = -1; dx <= 1; ++dx) {
                     const QPoint next(x + dx, y + dy);
@@ -60,4 +62,37 @@ TextReading readText(const QImage &shown, const QRect &area, QRgb ink, const QIm
         reading.ratio = contrast(ink, reading.ground);
     }
     return reading;
+}
+
+Patch patchAt(const QImage &shown, QPoint seed)
+{
+    Patch patch;
+    if (!shown.rect().contains(seed))
+        return patch;
+    patch.colour = shown.pixel(seed);
+    patch.edge = 21;
+    const auto inPatch = [&](QPoint p) { return contrast(shown.pixel(p), patch.colour) <= 1.5; };
+    QSet<quint64> seen; // by y * width + x
+    const auto key = [&](QPoint p) { return quint64(p.y()) * quint64(shown.width()) + quint64(p.x()); };
+    QList<QPoint> next{seed};
+    seen.insert(key(seed));
+    while (!next.isEmpty()) {
+        const QPoint p = next.takeLast();
+        ++patch.pixels;
+        patch.bounds |= QRect(p, QSize(1, 1));
+        if (p.x() == 0 || p.y() == 0 || p.x() == shown.width() - 1 || p.y() == shown.height() - 1)
+            patch.open = true;
+        for (const QPoint step : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
+            const QPoint q = p + step;
+            if (!shown.rect().contains(q) || seen.contains(key(q)))
+                continue;
+            if (inPatch(q)) {
+                seen.insert(key(q));
+                next << q;
+            } else {
+                patch.edge = std::min(patch.edge, contrast(shown.pixel(q), patch.colour));
+            }
+        }
+    }
+    return patch;
 }

@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QList>
+#include <QPoint>
 #include <QRect>
 #include <QRgb>
 
@@ -20,6 +21,7 @@ QRgb mostCommon(const QList<QRgb> &pixels);
 // How a text of one colour reads in a picture.
 struct TextReading {
     int inked = 0;    // pixels that count as its letters
+    QRect bounds;     // the rectangle around them, in the picture's pixels
     QRgb ground = 0;  // the colour most pixels touching the letters have
     double ratio = 0; // the text's colour against that ground
 };
@@ -32,3 +34,17 @@ struct TextReading {
 // it is no letter), and the ground is read from bare, so that the smoothed
 // edge of a letter counts as what lies beneath it.
 TextReading readText(const QImage &shown, const QRect &area, QRgb ink, const QImage *bare = nullptr);
+
+// A patch of one colour in a picture: the pixels joined to seed (side by
+// side, not corner to corner) that are within 1.5:1 of the seed's colour.
+// It is seen as a shape of its own where it stays clear of the picture's
+// border (so a picture taken with a margin around a shape tells whether the
+// shape runs into its surroundings) and what touches it stands out from it.
+struct Patch {
+    QRgb colour = 0;   // the seed's colour
+    int pixels = 0;    // how many pixels it has
+    QRect bounds;      // the rectangle around them
+    bool open = false; // it reaches the picture's border
+    double edge = 0;   // the lowest contrast of a pixel touching it against its colour
+};
+Patch patchAt(const QImage &shown, QPoint seed);
