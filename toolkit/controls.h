@@ -4,6 +4,8 @@
 //
 // Each is a standard Qt widget of its kind, so accessibility tools read it as usual.
 
+#include "toolkit/accessible.h"
+
 #include <QColor>
 #include <QLabel>
 #include <QList>
@@ -77,14 +79,19 @@ using RadioButton
 
 // A points gauge: a horizontal bar filling from the left, no border, no text.
 // Screen readers get its value as a text made from spokenFormat, with %1 the
-// value and %2 the maximum.
-class Gauge : public QProgressBar {
+// value and %2 the maximum, told with each new value.
+class Gauge : public QProgressBar, public Amount {
     Q_OBJECT
 public:
     explicit Gauge(QWidget *parent);
     void setColours(const QColor &fill, const QColor &back);
     void setSpokenFormat(const QString &format) { spokenFormat_ = format; }
     QString spokenText() const;
+
+    int amount() const override { return value(); }
+    int amountMinimum() const override { return minimum(); }
+    int amountMaximum() const override { return maximum(); }
+    QString amountSpoken() const override { return spokenText(); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
