@@ -38,6 +38,11 @@ protected:
     // description names the keys.
     void auswurfKnopf(const QRect &place, const QString &name);
 
+    // What a screen reader says as the window gets the keyboard, and again
+    // on the eject button before its keys: the window's one line to hear.
+    // After auswurfKnopf.
+    void ansage(const QString &text);
+
     // Opens the clip and plays it scaled into the rectangle of this window. A
     // clip that cannot be opened fails here and the later steps are skipped;
     // the eject button then has the keyboard once the error box is closed.

@@ -24,6 +24,7 @@
 #include <QAccessible>
 #include <QAccessibleBridge>
 #include <QAccessibleBridgePlugin>
+#include <QApplication>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
@@ -78,6 +79,15 @@ class EarPlugin : public QAccessibleBridgePlugin {
 public:
     QAccessibleBridge *create(const QString &) override { return new Ear; }
 };
+
+// The last focus event heard, or null.
+const Heard *lastFocus()
+{
+    for (auto it = heard().rbegin(); it != heard().rend(); ++it)
+        if (it->type == QAccessible::Focus)
+            return &*it;
+    return nullptr;
+}
 
 // The last description told of the object, or a null string.
 QString descriptionTold(const QObject *object)
@@ -185,6 +195,59 @@ class TestAccessibility : public QObject {
     Q_OBJECT
 private slots:
     void init() { heard().clear(); }
+
+    // A next-level clip comes up with the keyboard on the window: what a
+    // screen reader says then is the window's name and description, and the
+    // description holds the lead text with the password. Tab to the eject
+    // button, or the clip's end bringing the keyboard there, says it again
+    // before the keys.
+    void clipWindowSaysThePassword_data()
+    {
+        QTest::addColumn<int>("n");
+        QTest::addColumn<QString>("clip");
+        QTest::newRow("after level 1") << 1 << "1.avi";
+        QTest::newRow("after level 2") << 2 << "3.avi";
+    }
+    void clipWindowSaysThePassword()
+    {
+        QFETCH(int, n);
+        QFETCH(QString, clip);
+        Fixture f;
+        const Level l = level(f, n);
+        auto *film = static_cast<TForm3 *>(n == 1 ? f.forms().Form3 : f.forms().Form5);
+        const QString said = QStringLiteral("Passwort für nächste Level heißt: ") + passwordAfter(n);
+        QCOMPARE(film->Label1->text() + film->Label2->text(), said); // what the window shows
+        QVERIFY(QTest::qWaitForWindowActive(l.form));
+        f.dialogs.answerInput(passwordAfter(n));
+        heard().clear();
+        Fixture::press(l.form, Qt::Key_P, Qt::AltModifier);
+        f.advance(200);
+        QVERIFY(QTest::qWaitForWindowActive(film));
+        QCOMPARE(QApplication::focusWidget(), film);
+
+        const Heard *focus = lastFocus();
+        QVERIFY(focus);
+        QCOMPARE(focus->object, film);
+        QCOMPARE(focus->name, film->windowTitle());
+        QCOMPARE(focus->description, said);
+
+        Fixture::press(film, Qt::Key_Tab);
+        focus = lastFocus();
+        QVERIFY(focus);
+        QCOMPARE(focus->object, film->SpeedButton1);
+        QVERIFY2(focus->description.startsWith(said + QStringLiteral(". ")), qPrintable(focus->description));
+        QVERIFY2(focus->description.contains(QStringLiteral("Escape")), qPrintable(focus->description));
+
+        // Back on the window, until the clip ends and the button takes the keyboard.
+        Fixture::press(film, Qt::Key_Tab);
+        film->setFocus();
+        heard().clear();
+        QVERIFY(f.media.end(clip));
+        focus = lastFocus();
+        QVERIFY(focus);
+        QCOMPARE(focus->object, film->SpeedButton1);
+        QVERIFY2(focus->description.startsWith(said + QStringLiteral(". ")), qPrintable(focus->description));
+    }
 
     // The standings of levels 2 and 3 are values a screen reader reads and is
     // told of: the water's height, the prisoner's climb and the race's two
