@@ -36,6 +36,7 @@ FilmFenster::FilmFenster(tk::Services &services, Forms &forms, const QString &ca
     setFocusPolicy(Qt::ClickFocus);
     setFocus();
     MediaPlayer1->setOnEnd([this] { dispatch([this] { filmZuEnde(); }); });
+    MediaPlayer1->setDisplayName(QStringLiteral("Film"));
     resize(tk::clientOfOuter(outer.width(), outer.height(), true));
     // move() places the outer frame, so centre the designed outer size.
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {

@@ -16,17 +16,22 @@
 #include "screens/velk.h"
 #include "screens/velkh.h"
 #include "tests/support/fixture.h"
+#include "tests/support/media.h"
+#include "tests/support/paths.h"
 #include "tests/support/pixels.h"
 #include "toolkit/controls.h"
 #include "toolkit/focus_ring.h"
 #include "toolkit/pictures.h"
+#include "toolkit/qt_media.h"
 
 #include <QAccessible>
 #include <QAccessibleBridge>
 #include <QAccessibleBridgePlugin>
 #include <QApplication>
+#include <QDir>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTest>
 #include <QtPlugin>
@@ -113,6 +118,30 @@ QAccessibleInterface *iface(QObject *object)
     return QAccessible::queryAccessibleInterface(object);
 }
 
+// Every item a screen reader finds shown below the interface (itself
+// included) whose name is empty, as "role class", one line each.
+void nameless(QAccessibleInterface *item, QStringList &found)
+{
+    if (!item || item->state().invisible)
+        return;
+    if (item->text(QAccessible::Name).trimmed().isEmpty())
+        found << QStringLiteral("role %1 %2")
+                     .arg(int(item->role()))
+                     .arg(QString::fromLatin1(item->object() ? item->object()->metaObject()->className() : "-"));
+    for (int i = 0; i < item->childCount(); ++i)
+        nameless(item->child(i), found);
+}
+
+// The same from the application down, through every window shown.
+QStringList namelessShown()
+{
+    QStringList found;
+    QAccessibleInterface *app = iface(qApp);
+    for (int i = 0; i < app->childCount(); ++i)
+        nameless(app->child(i), found);
+    return found;
+}
+
 QString name(QObject *object)
 {
     return iface(object)->text(QAccessible::Name);
@@ -132,7 +161,7 @@ Level level(Fixture &f, int n)
 }
 
 // A clip window and its eject button: 3, 5, 7 or 8 for Form3 to Form8.
-std::pair<tk::Form *, QAbstractButton *> clip(const Forms &w, int screen)
+std::pair<tk::Form *, QAbstractButton *> clipWindow(const Forms &w, int screen)
 {
     switch (screen) {
     case 3:
@@ -157,6 +186,17 @@ void holdEnter(QWidget *window)
         }
     QTest::keyRelease(target, Qt::Key_Return);
 }
+
+// The real clip player on the game's own clips, for what a screen reader
+// finds in a window that plays one.
+class RealClips final : public tk::MediaFactory {
+public:
+    RealClips() : real_(clipModuleOf(clipModulePath())) {}
+    std::unique_ptr<tk::MediaPlayer> create() override { return real_.create(); }
+
+private:
+    tk::QtMediaFactory real_;
+};
 
 // What a level shows of a standing, and of how much it is the whole way.
 struct Standing {
@@ -327,6 +367,73 @@ private slots:
                      qPrintable(QStringLiteral("told %1 after %2").arg(told[i]).arg(told[i - 1])));
         // The spoken text too, which screen readers keep as the description.
         QCOMPARE(descriptionTold(before.item), spoken.arg(percent));
+    }
+
+    // Whatever a window shows, a screen reader finds every item of it with
+    // a name: no empty label, no nameless area.
+    void everythingShownHasAName_data()
+    {
+        QTest::addColumn<int>("screen");
+        QTest::addColumn<int>("waitMs"); // game time on the screen
+        QTest::newRow("settings") << 1 << 0;
+        QTest::newRow("level 1") << 2 << 0;
+        QTest::newRow("first next-level clip") << 3 << 0;
+        QTest::newRow("level 2") << 4 << 0;
+        QTest::newRow("level 2, the water risen") << 4 << 200000;
+        QTest::newRow("second next-level clip") << 5 << 0;
+        QTest::newRow("level 3") << 6 << 0;
+        QTest::newRow("level 3, the rival's bar grown") << 6 << 30000;
+        QTest::newRow("won") << 7 << 0;
+        QTest::newRow("lost") << 8 << 0;
+    }
+    void everythingShownHasAName()
+    {
+        QFETCH(int, screen);
+        QFETCH(int, waitMs);
+        Fixture f;
+        tk::Form *form = f.game.windows()[screen - 1];
+        if (screen != 1) {
+            f.forms().Form1->Hide();
+            if (screen == 2 || screen == 4 || screen == 6)
+                level(f, screen / 2);
+            else
+                form->Show();
+        }
+        f.advance(waitMs);
+        QVERIFY(form->isVisible());
+        QCOMPARE(f.visible().size(), 1);
+        const QStringList found = namelessShown();
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QStringLiteral("; "))));
+    }
+
+    // The same for the picture of a clip that really plays.
+    void aPlayingClipIsNamed_data()
+    {
+        QTest::addColumn<int>("screen");
+        QTest::newRow("first next-level clip") << 3;
+        QTest::newRow("won") << 7;
+    }
+    void aPlayingClipIsNamed()
+    {
+        QFETCH(int, screen);
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(mediaDir()));
+        const auto back = qScopeGuard([&] { QDir::setCurrent(before); });
+        GameFixture<RealClips> f;
+        f.forms().Form1->Hide();
+        tk::Form *form = f.game.windows()[screen - 1];
+        form->Show();
+        QVERIFY(f.dialogs.shown.empty()); // the clip opened
+        // The picture is a widget of the window, beside the controls.
+        QWidget *picture = nullptr;
+        for (QWidget *child : form->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (child->isVisible() && child->geometry().contains(QPoint(20, 20)))
+                picture = child;
+        QVERIFY(picture);
+        QCOMPARE(iface(picture)->text(QAccessible::Name), QStringLiteral("Film"));
+        const QStringList found = namelessShown();
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QStringLiteral("; "))));
+        form->Close();
     }
 
     void settingsWindowReads()
@@ -570,7 +677,7 @@ private slots:
         Fixture f;
         const Forms &w = f.forms();
         w.Form1->Hide();
-        const auto [form, eject] = clip(w, screen);
+        const auto [form, eject] = clipWindow(w, screen);
         form->Show();
         QVERIFY(form->isVisible());
         try {
@@ -632,7 +739,7 @@ private slots:
         QFETCH(int, key);
         Fixture f;
         f.forms().Form1->Hide();
-        const auto [form, eject] = clip(f.forms(), screen);
+        const auto [form, eject] = clipWindow(f.forms(), screen);
         form->Show();
         QVERIFY(QTest::qWaitForWindowActive(form));
         QCOMPARE(form->focusWidget(), form);
