@@ -236,6 +236,21 @@ class TestAccessibility : public QObject {
 private slots:
     void init() { heard().clear(); }
 
+    // The application's description is what a screen reader lists beside
+    // its name: Qt gives the program's path there.
+    void applicationSaysWhatItIs()
+    {
+        Fixture f;
+        QAccessibleInterface *app = iface(qApp);
+        QCOMPARE(app->role(), QAccessible::Application);
+        const QString description = app->text(QAccessible::Description);
+        QVERIFY2(description != QCoreApplication::applicationFilePath(), qPrintable(description));
+        QVERIFY2(!description.contains(QLatin1Char('/')), qPrintable(description));
+        // A sentence in the game's language that says what it is.
+        QVERIFY2(description.startsWith(QStringLiteral("Ein Rechenspiel für Kinder")), qPrintable(description));
+        QVERIFY2(description.endsWith(QLatin1Char('.')), qPrintable(description));
+    }
+
     // A next-level clip comes up with the keyboard on the window: what a
     // screen reader says then is the window's name and description, and the
     // description holds the lead text with the password. Tab to the eject

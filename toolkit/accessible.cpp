@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "toolkit/accessible.h"
+#include "toolkit/qt_platform.h"
 
+#include <QAccessibleObject>
 #include <QAccessibleWidget>
+#include <QCoreApplication>
 #include <QWidget>
 
 namespace tk {
@@ -44,8 +47,22 @@ private:
     const Amount *amount_;
 };
 
+// The application as screen readers list it: Qt describes it by the path of
+// its program, which tells a listener nothing; this says what the game is.
+class ApplicationAccessible : public QAccessibleApplication {
+public:
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Description)
+            return kAppDescription;
+        return QAccessibleApplication::text(t);
+    }
+};
+
 QAccessibleInterface *accessibleFactory(const QString &key, QObject *object)
 {
+    if (object == QCoreApplication::instance())
+        return new ApplicationAccessible;
     auto *widget = qobject_cast<QWidget *>(object);
     if (!widget)
         return nullptr;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// What screen readers get of the toolkit's own widget kinds and of every
-// control that shows an amount.
+// What screen readers get of the toolkit's own widget kinds, of every control
+// that shows an amount, and of the application itself.
 
 #include <QString>
 
@@ -12,7 +12,9 @@ class QWidget;
 namespace tk {
 
 // Installs, once per process, the factory that gives pictures, amounts and
-// game windows their roles for screen readers. Their constructors call it.
+// game windows their roles for screen readers, and the application its
+// description. Their constructors call it, and so does the program before it
+// makes its first window.
 void installAccessibleFactory();
 
 // A control that shows an amount (the points, the water, the climb, a bar of
