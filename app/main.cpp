@@ -3,6 +3,7 @@
 
 #include "app/commandline.h"
 #include "app/game.h"
+#include "toolkit/accessible.h"
 #include "toolkit/qt_german.h"
 #include "toolkit/qt_platform.h"
 #include "toolkit/qt_services.h"
@@ -49,6 +50,9 @@ int main(int argc, char *argv[])
     QApplication::setDesktopFileName(tk::kDesktopName);
     QApplication::setWindowIcon(tk::gameIcon());
     QApplication::setQuitOnLastWindowClosed(false);
+    // A screen reader may ask for the application before the first window
+    // is made: it gets the game's own description from the start.
+    tk::installAccessibleFactory();
     // Qt's own texts, such as the answer box's context menu, in German.
     tk::installQtGerman();
 

@@ -259,6 +259,14 @@ void Player::setDisplayRect(const QRect &rect)
     placeView();
 }
 
+void Player::setDisplayName(const QString &name)
+{
+    assertThread();
+    displayName_ = name;
+    if (view_)
+        view_->setAccessibleName(name);
+}
+
 // Puts the picture of the open clip into the display rectangle. A child widget
 // without a layout keeps its place when the window is resized.
 void Player::placeView()
@@ -269,6 +277,7 @@ void Player::placeView()
         delete view_;
     if (display_ && !view_) {
         view_ = new View(display_);
+        view_->setAccessibleName(displayName_);
         // A hidden window's clip shows the ground until its next picture:
         // the last one is not kept for it.
         view_->setOnLetGo([this] { shown_ = QImage(); });

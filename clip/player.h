@@ -49,6 +49,7 @@ public:
     bool isOpen() const override { return open_; }
     void setDisplay(QWidget *window) override;
     void setDisplayRect(const QRect &rect) override;
+    void setDisplayName(const QString &name) override;
     void play() override;
     void stop() override;
     void setOnEnd(std::function<void()> onEnd) override { onEnd_ = std::move(onEnd); }
@@ -88,6 +89,7 @@ private:
     QImage shown_; // the picture on screen
     QPointer<QWidget> display_;
     QRect rect_;
+    QString displayName_;
     QPointer<View> view_;
     QSize pixels_; // the view's size in the screen's pixels, as handed over
     qreal ratio_ = 1;

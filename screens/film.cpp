@@ -45,6 +45,14 @@ TForm3::TForm3(tk::Services &services, Forms &forms)
     tk::setTextColour(Label2, kGelb);
     passeAn(Label2);
     Label2->move(tk::kMargin, std::min(Label1->geometry().bottom() + 1, height() - tk::kMargin - Label2->height()));
+    sagePasswortAn();
+}
+
+void TForm3::sagePasswortAn()
+{
+    // A screen reader would reach the two labels only by reading the window
+    // by hand: the window and the eject button say the password themselves.
+    ansage(Label1->text() + Label2->text());
 }
 
 void TForm3::FormShow()

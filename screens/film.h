@@ -29,6 +29,8 @@ public:
 protected:
     void FormShow() override;
     void FormClose() override;
+    // The lead text and the password, as the window's announcement (ansage).
+    void sagePasswortAn();
 };
 
 // Gives a label exactly the size of its one line of text, trailing blanks included.

@@ -16,6 +16,7 @@ TForm5::TForm5(tk::Services &services, Forms &forms) : TForm3(services, forms)
     setWindowTitle(QStringLiteral("Nächster Level"));
     Label2->setText(kPasswortLevel3);
     passeAn(Label2);
+    sagePasswortAn();
 }
 
 void TForm5::FormShow()

@@ -11,6 +11,9 @@
 namespace {
 
 const QColor kDunkelgrau(45, 45, 45);
+// What the eject button's description says of its keys.
+const QString kTasten
+    = QStringLiteral("Escape schließt das Fenster, nach dem Film auch die Eingabetaste oder die Leertaste");
 
 } // namespace
 
@@ -33,6 +36,7 @@ FilmFenster::FilmFenster(tk::Services &services, Forms &forms, const QString &ca
     setFocusPolicy(Qt::ClickFocus);
     setFocus();
     MediaPlayer1->setOnEnd([this] { dispatch([this] { filmZuEnde(); }); });
+    MediaPlayer1->setDisplayName(QStringLiteral("Film"));
     resize(tk::clientOfOuter(outer.width(), outer.height(), true));
     // move() places the outer frame, so centre the designed outer size.
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
@@ -49,11 +53,21 @@ void FilmFenster::auswurfKnopf(const QRect &place, const QString &name)
     SpeedButton1->setIconSize(tk::loadPicture(glyph, true).size());
     SpeedButton1->setGeometry(place);
     SpeedButton1->setAccessibleName(name);
-    SpeedButton1->setAccessibleDescription(
-        QStringLiteral("Escape schließt das Fenster, nach dem Film auch die Eingabetaste oder die Leertaste"));
+    SpeedButton1->setAccessibleDescription(kTasten);
     onClick(SpeedButton1, [this] { SpeedButton1Click(); });
     // Escape closes the window as the button does.
     setEscapeButton(SpeedButton1);
+}
+
+void FilmFenster::ansage(const QString &text)
+{
+    // The window holds the keyboard while the clip plays: a screen reader
+    // reads its caption and its description as it gets the focus. The
+    // button repeats the text, for a child who tabs there or whom the
+    // clip's end brings there.
+    setAccessibleDescription(text);
+    if (SpeedButton1)
+        SpeedButton1->setAccessibleDescription(text + QStringLiteral(". ") + kTasten);
 }
 
 void FilmFenster::spieleFilm(const QString &file, const QRect &rect)

@@ -14,11 +14,12 @@ class SpeedButton;
 
 // A clip window: resizable, with only a close box, on dark grey with the
 // window font, the client area of the designed tool window, centred on the
-// screen. It plays one clip into a rectangle of itself; its eject button
-// closes it, and Escape presses that button. While the clip plays the
-// keyboard is on the window itself: Enter and Space do nothing until Tab
-// reaches the button. Once the clip has played to its end, or when there is
-// no clip to play, the button has the keyboard and Enter or Space goes on.
+// screen. It plays one clip into a rectangle of itself, which screen readers
+// call "Film"; its eject button closes it, and Escape presses that button.
+// While the clip plays the keyboard is on the window itself: Enter and Space
+// do nothing until Tab reaches the button. Once the clip has played to its
+// end, or when there is no clip to play, the button has the keyboard and
+// Enter or Space goes on.
 class FilmFenster : public tk::Form {
     Q_OBJECT
 public:
@@ -37,6 +38,11 @@ protected:
     // (Tab, or the clip's end). name is what screen readers announce; the
     // description names the keys.
     void auswurfKnopf(const QRect &place, const QString &name);
+
+    // What a screen reader says as the window gets the keyboard, and again
+    // on the eject button before its keys: the window's one line to hear.
+    // After auswurfKnopf.
+    void ansage(const QString &text);
 
     // Opens the clip and plays it scaled into the rectangle of this window. A
     // clip that cannot be opened fails here and the later steps are skipped;

@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QRegion>
 
+#include <algorithm>
+
 namespace {
 
 const QColor kWasser(0, 255, 255); // aqua
@@ -30,7 +32,7 @@ constexpr int kSchritteZugabe = 20;
 
 } // namespace
 
-Wasser::Wasser(QWidget *parent, int rowWidth) : QWidget(parent), rowWidth_(rowWidth)
+Wasser::Wasser(QWidget *parent, int rowWidth) : QWidget(parent), tk::Amount(this), rowWidth_(rowWidth)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -43,6 +45,44 @@ void Wasser::steigen(int r)
     oberste_ = r;
     // Only the new row needs painting; the rest of the window stays as it is.
     update(0, r, rowWidth_, 1);
+    tellAmount();
+}
+
+int Wasser::amount() const
+{
+    const int rows = height();
+    if (rows <= 0 || oberste_ >= rows)
+        return 0;
+    return (rows - std::max(oberste_, 0)) * 100 / rows;
+}
+
+QString Wasser::amountSpoken() const
+{
+    return QStringLiteral("zu %1 % voll").arg(amount());
+}
+
+Tritt::Tritt(QWidget *parent, const QRect &ort, int ziel)
+    : tk::Label(parent), tk::Amount(this), start_(ort.top()), ziel_(ziel)
+{
+    setGeometry(ort);
+}
+
+int Tritt::amount() const
+{
+    // The way is done once the top stands above the goal row.
+    const int weg = start_ - ziel_ + 1;
+    return std::clamp((start_ - y()) * 100 / weg, 0, 100);
+}
+
+QString Tritt::amountSpoken() const
+{
+    return QStringLiteral("%1 % des Wegs nach oben").arg(amount());
+}
+
+void Tritt::moveEvent(QMoveEvent *event)
+{
+    tk::Label::moveEvent(event);
+    tellAmount();
 }
 
 void Wasser::paintEvent(QPaintEvent *event)
@@ -86,8 +126,10 @@ TForm4::TForm4(tk::Services &services, Forms &forms)
     // column's rows are 41 pixels wide, so its last two columns stay free.
     Image3 = new Wasser(this, 41);
     Image3->setGeometry(1, 17, 43, 438);
+    Image3->setAccessibleName(QStringLiteral("Wasser links"));
     Image4 = new Wasser(this, 585);
     Image4->setGeometry(48, 0, 585, 457);
+    Image4->setAccessibleName(QStringLiteral("Wasser im Schacht"));
 
     Los = new tk::Label(QStringLiteral("Los"), this);
     Los->setGeometry(282, 429, 121, 13);
@@ -111,9 +153,9 @@ TForm4::TForm4(tk::Services &services, Forms &forms)
     Image2->setPicture(QStringLiteral(":/assets/prisoner.png"), true, tk::Picture::OwnSize);
     Image2->setAccessibleName(QStringLiteral("Gefangener"));
 
-    Label1 = new tk::Label(this);
-    Label1->setGeometry(91, 424, 37, 13);
+    Label1 = new Tritt(this, QRect(91, 424, 37, 13), kZiel);
     Label1->setAutoFillBackground(true); // the window's colour, a light block under his feet
+    Label1->setAccessibleName(QStringLiteral("Höhe des Gefangenen"));
 
     Los2 = new TZahlbox(this);
     Los2->setGeometry(152, 424, 121, 21);

@@ -3,6 +3,8 @@
 // Level 2: the prisoner climbs out of the shaft while the water rises.
 
 #include "screens/forms.h"
+#include "toolkit/accessible.h"
+#include "toolkit/controls.h"
 #include "toolkit/form.h"
 #include "toolkit/timer.h"
 
@@ -15,7 +17,6 @@
 class QPushButton;
 class TZahlbox;
 namespace tk {
-class Label;
 class Picture;
 }
 
@@ -23,8 +24,9 @@ class Picture;
 // the bottom up; everything from the highest row drawn so far down to the
 // area's bottom is water and is painted again whenever the window repaints.
 // Rows are rowWidth pixels wide from the area's left edge. The area takes no
-// mouse input and has no background of its own.
-class Wasser : public QWidget {
+// mouse input and has no background of its own. Screen readers hear how
+// full it is, in per cent of its rows, each time that changes.
+class Wasser : public QWidget, public tk::Amount {
 public:
     Wasser(QWidget *parent, int rowWidth);
 
@@ -37,6 +39,10 @@ public:
     int oberste() const { return oberste_; }
     int rowWidth() const { return rowWidth_; }
 
+    int amount() const override;
+    int amountMaximum() const override { return 100; }
+    QString amountSpoken() const override;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
@@ -44,6 +50,27 @@ private:
     int rowWidth_;
     int oberste_ = INT_MAX;
     QList<QPointer<QWidget>> trocken_;
+};
+
+// The prisoner's foothold: a light block under his feet, without text, that
+// climbs with him; its top is the progress. Screen readers hear the climb,
+// in per cent of the way from where it starts to the goal (its top above
+// ziel), each time it moves.
+class Tritt : public tk::Label, public tk::Amount {
+    Q_OBJECT
+public:
+    Tritt(QWidget *parent, const QRect &ort, int ziel);
+
+    int amount() const override;
+    int amountMaximum() const override { return 100; }
+    QString amountSpoken() const override;
+
+protected:
+    void moveEvent(QMoveEvent *event) override;
+
+private:
+    int start_; // the top where the climb starts
+    int ziel_;  // a top above this has won
 };
 
 class TForm4 : public tk::Form {
@@ -57,7 +84,7 @@ public:
     Wasser *Image4 = nullptr;                              // the main water area
     tk::Label *Los = nullptr;                              // the task; its Tag is the expected answer
     tk::Picture *Image2 = nullptr;                         // the prisoner
-    tk::Label *Label1 = nullptr;                           // his foothold; its top is the progress
+    Tritt *Label1 = nullptr;                               // his foothold; its top is the progress
     TZahlbox *Los2 = nullptr;                              // the answer box
     QPushButton *BitBtn1 = nullptr;                        // the password button
     static constexpr QRect kOrtPasswort{408, 224, 65, 17}; // its place in the client area

@@ -12,7 +12,7 @@
 #include "toolkit/pictures.h"
 #include "toolkit/window_frame.h"
 
-#include <QPushButton>
+#include <algorithm>
 
 namespace {
 
@@ -26,24 +26,30 @@ constexpr int kGegnerTakt = 3000;        // ms per step of the rival's bar (Time
 constexpr int kGegnerTaktLangsam = 4000; // on "Leicht" and "Unmöglich"
 constexpr int kUebergabeTakt = 2;        // ms from the win to the won clip (Go)
 
-// A bar: a plain button face hanging from the top edge, invisible at height 0.
-// It shows no text and does nothing when pressed, so it never takes the
-// keyboard: Tab stays with the answer box, where the ring can be seen.
-QPushButton *balken(QWidget *parent, const QRect &ort)
-{
-    auto *button = new QPushButton(parent);
-    button->setGeometry(ort);
-    button->setAutoDefault(false);
-    button->setFocusPolicy(Qt::NoFocus);
-    return button;
-}
-
-void wachsen(QPushButton *bar, int step)
-{
-    bar->resize(bar->width(), bar->height() + step);
-}
-
 } // namespace
+
+Balken::Balken(QWidget *parent, const QRect &ort, int ziel) : QPushButton(parent), tk::Amount(this), ziel_(ziel)
+{
+    setGeometry(ort);
+    setAutoDefault(false);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void Balken::wachsen(int step)
+{
+    resize(width(), height() + step);
+    tellAmount();
+}
+
+int Balken::amount() const
+{
+    return std::clamp(height() * 100 / ziel_, 0, 100);
+}
+
+QString Balken::amountSpoken() const
+{
+    return QStringLiteral("%1 % des Wegs zum Schatz").arg(amount());
+}
 
 TForm6::TForm6(tk::Services &services, Forms &forms)
     : tk::Form(services)
@@ -77,9 +83,10 @@ TForm6::TForm6(tk::Services &services, Forms &forms)
     verbindeAufgabe(*Los, *Los2);
 
     // The player's bar starts one pixel above the window's edge.
-    Button1 = balken(this, kOrtBalken);
+    // The player's bar has won once it is longer than kZielSpieler.
+    Button1 = new Balken(this, kOrtBalken, kZielSpieler + 1);
     Button1->setAccessibleName(QStringLiteral("Dein Balken"));
-    Button2 = balken(this, kOrtBalkenGegner);
+    Button2 = new Balken(this, kOrtBalkenGegner, kZielGegner);
     Button2->setAccessibleName(QStringLiteral("Balken des Gegners"));
 
     // The answer box lies on the picture's orange and its yellow stripe: a
@@ -111,7 +118,7 @@ void TForm6::NeueAufgabe()
 void TForm6::Los2KeyUp(int &key)
 {
     pruefeAntwort(key, *Los2, *Los, services().dialogs, [this] {
-        wachsen(Button1, schritt_);
+        Button1->wachsen(schritt_);
         Los2->clear();
         services().dialogs.message(kRichtig);
         // The rival may have won while "Richtig" was open; a decided race
@@ -128,7 +135,7 @@ void TForm6::Los2KeyUp(int &key)
 
 void TForm6::Timer1Timer()
 {
-    wachsen(Button2, schritt_);
+    Button2->wachsen(schritt_);
     // Ticks go on under the won boxes until the won screen stops the timer;
     // they must not turn the win into a loss.
     if (Button2->height() >= kZielGegner && !entschieden_) {

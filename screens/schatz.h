@@ -3,28 +3,50 @@
 // Level 3: the race to the treasure.
 
 #include "screens/forms.h"
+#include "toolkit/accessible.h"
 #include "toolkit/form.h"
 #include "toolkit/timer.h"
 
+#include <QPushButton>
 #include <QRect>
 
-class QPushButton;
 class TZahlbox;
 namespace tk {
 class Label;
 class Picture;
 }
 
+// A bar of the race: a plain button face hanging from the top edge,
+// invisible at height 0, that grows downwards to the treasure. It shows no
+// text and does nothing when pressed, so it never takes the keyboard: Tab
+// stays with the answer box, where the ring can be seen. Screen readers hear
+// its standing, in per cent of its way (a height of ziel is there), each
+// time it grows by wachsen.
+class Balken : public QPushButton, public tk::Amount {
+    Q_OBJECT
+public:
+    Balken(QWidget *parent, const QRect &ort, int ziel);
+    // Grows by step pixels.
+    void wachsen(int step);
+
+    int amount() const override;
+    int amountMaximum() const override { return 100; }
+    QString amountSpoken() const override;
+
+private:
+    int ziel_;
+};
+
 class TForm6 : public tk::Form {
     Q_OBJECT
 public:
     TForm6(tk::Services &services, Forms &forms);
 
-    tk::Picture *Image1 = nullptr;  // the race course, the whole ground
-    tk::Label *Los = nullptr;       // the task; its Tag is the expected answer
-    TZahlbox *Los2 = nullptr;       // the answer box
-    QPushButton *Button1 = nullptr; // the player's bar
-    QPushButton *Button2 = nullptr; // the rival's bar
+    tk::Picture *Image1 = nullptr; // the race course, the whole ground
+    tk::Label *Los = nullptr;      // the task; its Tag is the expected answer
+    TZahlbox *Los2 = nullptr;      // the answer box
+    Balken *Button1 = nullptr;     // the player's bar
+    Balken *Button2 = nullptr;     // the rival's bar
     // Where the two bars hang (at height 0, growing downwards).
     static constexpr QRect kOrtBalken{185, -1, 7, 0};
     static constexpr QRect kOrtBalkenGegner{416, 0, 9, 0};

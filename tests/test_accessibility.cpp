@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What a screen reader gets of each window (names, descriptions, relations,
-// values), and playing with the keyboard alone: Tab stops, Enter and Space on
-// the password buttons, Escape on the clip windows, where the keyboard goes
-// after a box and when a clip shows, the focus ring.
+// values, and what it is told as the game goes on), and playing with the
+// keyboard alone: Tab stops, Enter and Space on the password buttons, Escape
+// on the clip windows, where the keyboard goes after a box and when a clip
+// shows, the focus ring.
 
 #include "components/zahlbox.h"
 #include "screens/film.h"
@@ -15,22 +16,130 @@
 #include "screens/velk.h"
 #include "screens/velkh.h"
 #include "tests/support/fixture.h"
+#include "tests/support/media.h"
+#include "tests/support/paths.h"
 #include "tests/support/pixels.h"
 #include "toolkit/controls.h"
 #include "toolkit/focus_ring.h"
 #include "toolkit/pictures.h"
+#include "toolkit/qt_media.h"
 
 #include <QAccessible>
+#include <QAccessibleBridge>
+#include <QAccessibleBridgePlugin>
+#include <QApplication>
+#include <QDir>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTest>
+#include <QtPlugin>
+
+#include <vector>
 
 namespace {
+
+// What a screen reader is told as the game goes on, as the platform's
+// accessibility bridge gets it (on X11, the AT-SPI bridge): each event with
+// the object it is about (for comparison only: it may be gone by now), the
+// value a value change carries, and what the object of a focus or a
+// description change says at that moment.
+struct Heard {
+    QAccessible::Event type;
+    const QObject *object;
+    QVariant value;
+    QString name;
+    QString description;
+};
+
+std::vector<Heard> &heard()
+{
+    static std::vector<Heard> told;
+    return told;
+}
+
+class Ear : public QAccessibleBridge {
+public:
+    void setRootObject(QAccessibleInterface *) override {}
+    void notifyAccessibilityUpdate(QAccessibleEvent *event) override
+    {
+        Heard h{event->type(), event->object(), {}, {}, {}};
+        if (event->type() == QAccessible::ValueChanged)
+            h.value = static_cast<QAccessibleValueChangeEvent *>(event)->value();
+        if (event->type() == QAccessible::Focus || event->type() == QAccessible::DescriptionChanged)
+            if (QAccessibleInterface *told = event->accessibleInterface()) {
+                h.name = told->text(QAccessible::Name);
+                h.description = told->text(QAccessible::Description);
+            }
+        heard().push_back(h);
+    }
+};
+
+// Qt hands every accessibility event to the bridges its plugins make, also on
+// the offscreen platform; this one is linked into the test.
+class EarPlugin : public QAccessibleBridgePlugin {
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID "org.qt-project.Qt.QAccessibleBridgeFactoryInterface" FILE "accessibility_bridge.json")
+public:
+    QAccessibleBridge *create(const QString &) override { return new Ear; }
+};
+
+// The last focus event heard, or null.
+const Heard *lastFocus()
+{
+    for (auto it = heard().rbegin(); it != heard().rend(); ++it)
+        if (it->type == QAccessible::Focus)
+            return &*it;
+    return nullptr;
+}
+
+// The last description told of the object, or a null string.
+QString descriptionTold(const QObject *object)
+{
+    for (auto it = heard().rbegin(); it != heard().rend(); ++it)
+        if (it->type == QAccessible::DescriptionChanged && it->object == object)
+            return it->description;
+    return {};
+}
+
+// The values told of the object, in order.
+QList<int> valuesTold(const QObject *object)
+{
+    QList<int> values;
+    for (const Heard &h : heard())
+        if (h.type == QAccessible::ValueChanged && h.object == object)
+            values << h.value.toInt();
+    return values;
+}
 
 QAccessibleInterface *iface(QObject *object)
 {
     return QAccessible::queryAccessibleInterface(object);
+}
+
+// Every item a screen reader finds shown below the interface (itself
+// included) whose name is empty, as "role class", one line each.
+void nameless(QAccessibleInterface *item, QStringList &found)
+{
+    if (!item || item->state().invisible)
+        return;
+    if (item->text(QAccessible::Name).trimmed().isEmpty())
+        found << QStringLiteral("role %1 %2")
+                     .arg(int(item->role()))
+                     .arg(QString::fromLatin1(item->object() ? item->object()->metaObject()->className() : "-"));
+    for (int i = 0; i < item->childCount(); ++i)
+        nameless(item->child(i), found);
+}
+
+// The same from the application down, through every window shown.
+QStringList namelessShown()
+{
+    QStringList found;
+    QAccessibleInterface *app = iface(qApp);
+    for (int i = 0; i < app->childCount(); ++i)
+        nameless(app->child(i), found);
+    return found;
 }
 
 QString name(QObject *object)
@@ -52,7 +161,7 @@ Level level(Fixture &f, int n)
 }
 
 // A clip window and its eject button: 3, 5, 7 or 8 for Form3 to Form8.
-std::pair<tk::Form *, QAbstractButton *> clip(const Forms &w, int screen)
+std::pair<tk::Form *, QAbstractButton *> clipWindow(const Forms &w, int screen)
 {
     switch (screen) {
     case 3:
@@ -78,11 +187,270 @@ void holdEnter(QWidget *window)
     QTest::keyRelease(target, Qt::Key_Return);
 }
 
+// The real clip player on the game's own clips, for what a screen reader
+// finds in a window that plays one.
+class RealClips final : public tk::MediaFactory {
+public:
+    RealClips() : real_(clipModuleOf(clipModulePath())) {}
+    std::unique_ptr<tk::MediaPlayer> create() override { return real_.create(); }
+
+private:
+    tk::QtMediaFactory real_;
+};
+
+// What a level shows of a standing, and of how much it is the whole way.
+struct Standing {
+    QWidget *item;
+    int done;
+    int whole;
+};
+
+// The standings: 0 and 1 the water of level 2 (left, in the shaft), 2 the
+// prisoner's climb, 3 and 4 the bars of the race (the player's, the
+// rival's).
+Standing standingOf(const Forms &w, int which)
+{
+    const auto water = [](Wasser *area) {
+        return Standing{area, area->height() - std::min(area->oberste(), area->height()), area->height()};
+    };
+    switch (which) {
+    case 0:
+        return water(w.Form4->Image3);
+    case 1:
+        return water(w.Form4->Image4);
+    case 2: // from the top at 424 up to one above row 10
+        return {w.Form4->Label1, std::min(424 - w.Form4->Label1->y(), 415), 415};
+    case 3: // it wins once longer than 360
+        return {w.Form6->Button1, std::min(w.Form6->Button1->height(), 361), 361};
+    default: // it wins at 362
+        return {w.Form6->Button2, std::min(w.Form6->Button2->height(), 362), 362};
+    }
+}
+
 } // namespace
+
+Q_IMPORT_PLUGIN(EarPlugin)
 
 class TestAccessibility : public QObject {
     Q_OBJECT
 private slots:
+    void init() { heard().clear(); }
+
+    // The application's description is what a screen reader lists beside
+    // its name: Qt gives the program's path there.
+    void applicationSaysWhatItIs()
+    {
+        Fixture f;
+        QAccessibleInterface *app = iface(qApp);
+        QCOMPARE(app->role(), QAccessible::Application);
+        const QString description = app->text(QAccessible::Description);
+        QVERIFY2(description != QCoreApplication::applicationFilePath(), qPrintable(description));
+        QVERIFY2(!description.contains(QLatin1Char('/')), qPrintable(description));
+        // A sentence in the game's language that says what it is.
+        QVERIFY2(description.startsWith(QStringLiteral("Ein Rechenspiel für Kinder")), qPrintable(description));
+        QVERIFY2(description.endsWith(QLatin1Char('.')), qPrintable(description));
+    }
+
+    // A next-level clip comes up with the keyboard on the window: what a
+    // screen reader says then is the window's name and description, and the
+    // description holds the lead text with the password. Tab to the eject
+    // button, or the clip's end bringing the keyboard there, says it again
+    // before the keys.
+    void clipWindowSaysThePassword_data()
+    {
+        QTest::addColumn<int>("n");
+        QTest::addColumn<QString>("clip");
+        QTest::newRow("after level 1") << 1 << "1.avi";
+        QTest::newRow("after level 2") << 2 << "3.avi";
+    }
+    void clipWindowSaysThePassword()
+    {
+        QFETCH(int, n);
+        QFETCH(QString, clip);
+        Fixture f;
+        const Level l = level(f, n);
+        auto *film = static_cast<TForm3 *>(n == 1 ? f.forms().Form3 : f.forms().Form5);
+        const QString said = QStringLiteral("Passwort für nächste Level heißt: ") + passwordAfter(n);
+        QCOMPARE(film->Label1->text() + film->Label2->text(), said); // what the window shows
+        QVERIFY(QTest::qWaitForWindowActive(l.form));
+        f.dialogs.answerInput(passwordAfter(n));
+        heard().clear();
+        Fixture::press(l.form, Qt::Key_P, Qt::AltModifier);
+        f.advance(200);
+        QVERIFY(QTest::qWaitForWindowActive(film));
+        QCOMPARE(QApplication::focusWidget(), film);
+
+        const Heard *focus = lastFocus();
+        QVERIFY(focus);
+        QCOMPARE(focus->object, film);
+        QCOMPARE(focus->name, film->windowTitle());
+        QCOMPARE(focus->description, said);
+
+        Fixture::press(film, Qt::Key_Tab);
+        focus = lastFocus();
+        QVERIFY(focus);
+        QCOMPARE(focus->object, film->SpeedButton1);
+        QVERIFY2(focus->description.startsWith(said + QStringLiteral(". ")), qPrintable(focus->description));
+        QVERIFY2(focus->description.contains(QStringLiteral("Escape")), qPrintable(focus->description));
+
+        // Back on the window, until the clip ends and the button takes the keyboard.
+        Fixture::press(film, Qt::Key_Tab);
+        film->setFocus();
+        heard().clear();
+        QVERIFY(f.media.end(clip));
+        focus = lastFocus();
+        QVERIFY(focus);
+        QCOMPARE(focus->object, film->SpeedButton1);
+        QVERIFY2(focus->description.startsWith(said + QStringLiteral(". ")), qPrintable(focus->description));
+    }
+
+    // The standings of levels 2 and 3 are values a screen reader reads and is
+    // told of: the water's height, the prisoner's climb and the race's two
+    // bars, each a progress bar from 0 to 100 % of its way, with a spoken
+    // text, told with every change of its value as the game goes on.
+    void standingsAreToldAsTheyChange_data()
+    {
+        QTest::addColumn<int>("n");
+        QTest::addColumn<int>("which");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("spoken");
+        QTest::addColumn<int>("waitMs");    // game time that passes
+        QTest::addColumn<int>("answers");   // then right answers given
+        QTest::addColumn<QString>("until"); // or right answers until this box
+        const QString voll = QStringLiteral("zu %1 % voll");
+        const QString oben = QStringLiteral("%1 % des Wegs nach oben");
+        const QString schatz = QStringLiteral("%1 % des Wegs zum Schatz");
+        QTest::newRow("level 2, left water, a minute") << 2 << 0 << "Wasser links" << voll << 60000 << 0 << "";
+        QTest::newRow("level 2, left water, full") << 2 << 0 << "Wasser links" << voll << 179600 << 0 << "";
+        QTest::newRow("level 2, the shaft's water rises next")
+            << 2 << 1 << "Wasser im Schacht" << voll << 179600 + 100 * 800 << 0 << "";
+        QTest::newRow("level 2, climb, three answers") << 2 << 2 << "Höhe des Gefangenen" << oben << 0 << 3 << "";
+        QTest::newRow("level 2, climb to the top")
+            << 2 << 2 << "Höhe des Gefangenen" << oben << 0 << 0 << QString(kNaechsteLevel);
+        QTest::newRow("level 3, your bar, three answers") << 3 << 3 << "Dein Balken" << schatz << 0 << 3 << "";
+        QTest::newRow("level 3, your bar at the treasure")
+            << 3 << 3 << "Dein Balken" << schatz << 0 << 0 << QString(kGewonnen);
+        QTest::newRow("level 3, the rival's bar, a minute")
+            << 3 << 4 << "Balken des Gegners" << schatz << 60000 << 0 << "";
+        QTest::newRow("level 3, the rival's bar at the treasure")
+            << 3 << 4 << "Balken des Gegners" << schatz << 150000 << 0 << "";
+    }
+    void standingsAreToldAsTheyChange()
+    {
+        QFETCH(int, n);
+        QFETCH(int, which);
+        QFETCH(QString, name);
+        QFETCH(QString, spoken);
+        QFETCH(int, waitMs);
+        QFETCH(int, answers);
+        QFETCH(QString, until);
+        Fixture f;
+        const Level l = level(f, n);
+        const Standing before = standingOf(f.forms(), which);
+        QCOMPARE(before.done, 0);
+        QAccessibleInterface *item = iface(before.item);
+        QCOMPARE(item->role(), QAccessible::ProgressBar);
+        QCOMPARE(item->text(QAccessible::Name), name);
+        QVERIFY(!item->state().invisible);
+        QAccessibleValueInterface *value = item->valueInterface();
+        QVERIFY(value);
+        QCOMPARE(value->minimumValue().toInt(), 0);
+        QCOMPARE(value->maximumValue().toInt(), 100);
+        QCOMPARE(value->currentValue().toInt(), 0);
+        QCOMPARE(item->text(QAccessible::Value), spoken.arg(0));
+
+        heard().clear();
+        f.advance(waitMs);
+        Fixture::answerRight(l, answers);
+        if (!until.isEmpty())
+            QVERIFY(f.answerRightUntil(n, until) < 500);
+
+        const Standing now = standingOf(f.forms(), which);
+        QVERIFY(now.done > 0);
+        const int percent = now.done * 100 / now.whole;
+        QCOMPARE(value->currentValue().toInt(), percent);
+        QCOMPARE(item->text(QAccessible::Value), spoken.arg(percent));
+        QCOMPARE(item->text(QAccessible::Description), spoken.arg(percent));
+        if (now.done == now.whole)
+            QCOMPARE(percent, 100);
+        // Told at every change, each value once, the last one what it reads now.
+        const QList<int> told = valuesTold(before.item);
+        QVERIFY(!told.isEmpty());
+        QCOMPARE(told.last(), percent);
+        for (qsizetype i = 1; i < told.size(); ++i)
+            QVERIFY2(told[i] > told[i - 1],
+                     qPrintable(QStringLiteral("told %1 after %2").arg(told[i]).arg(told[i - 1])));
+        // The spoken text too, which screen readers keep as the description.
+        QCOMPARE(descriptionTold(before.item), spoken.arg(percent));
+    }
+
+    // Whatever a window shows, a screen reader finds every item of it with
+    // a name: no empty label, no nameless area.
+    void everythingShownHasAName_data()
+    {
+        QTest::addColumn<int>("screen");
+        QTest::addColumn<int>("waitMs"); // game time on the screen
+        QTest::newRow("settings") << 1 << 0;
+        QTest::newRow("level 1") << 2 << 0;
+        QTest::newRow("first next-level clip") << 3 << 0;
+        QTest::newRow("level 2") << 4 << 0;
+        QTest::newRow("level 2, the water risen") << 4 << 200000;
+        QTest::newRow("second next-level clip") << 5 << 0;
+        QTest::newRow("level 3") << 6 << 0;
+        QTest::newRow("level 3, the rival's bar grown") << 6 << 30000;
+        QTest::newRow("won") << 7 << 0;
+        QTest::newRow("lost") << 8 << 0;
+    }
+    void everythingShownHasAName()
+    {
+        QFETCH(int, screen);
+        QFETCH(int, waitMs);
+        Fixture f;
+        tk::Form *form = f.game.windows()[screen - 1];
+        if (screen != 1) {
+            f.forms().Form1->Hide();
+            if (screen == 2 || screen == 4 || screen == 6)
+                level(f, screen / 2);
+            else
+                form->Show();
+        }
+        f.advance(waitMs);
+        QVERIFY(form->isVisible());
+        QCOMPARE(f.visible().size(), 1);
+        const QStringList found = namelessShown();
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QStringLiteral("; "))));
+    }
+
+    // The same for the picture of a clip that really plays.
+    void aPlayingClipIsNamed_data()
+    {
+        QTest::addColumn<int>("screen");
+        QTest::newRow("first next-level clip") << 3;
+        QTest::newRow("won") << 7;
+    }
+    void aPlayingClipIsNamed()
+    {
+        QFETCH(int, screen);
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(mediaDir()));
+        const auto back = qScopeGuard([&] { QDir::setCurrent(before); });
+        GameFixture<RealClips> f;
+        f.forms().Form1->Hide();
+        tk::Form *form = f.game.windows()[screen - 1];
+        form->Show();
+        QVERIFY(f.dialogs.shown.empty()); // the clip opened
+        // The picture is a widget of the window, beside the controls.
+        QWidget *picture = nullptr;
+        for (QWidget *child : form->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (child->isVisible() && child->geometry().contains(QPoint(20, 20)))
+                picture = child;
+        QVERIFY(picture);
+        QCOMPARE(iface(picture)->text(QAccessible::Name), QStringLiteral("Film"));
+        const QStringList found = namelessShown();
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QStringLiteral("; "))));
+        form->Close();
+    }
+
     void settingsWindowReads()
     {
         Fixture f;
@@ -247,6 +615,9 @@ private slots:
         Fixture::answerRight(l, 2);
         QCOMPARE(pun->text(QAccessible::Value), QStringLiteral("2 von 15 Punkten"));
         QCOMPARE(pun->text(QAccessible::Description), QStringLiteral("2 von 15 Punkten"));
+        // Told as it changes: the value, and the description readers keep.
+        QCOMPARE(valuesTold(w.Form2->Pun).last(), 2);
+        QCOMPARE(descriptionTold(w.Form2->Pun), QStringLiteral("2 von 15 Punkten"));
         QAccessibleValueInterface *value = pun->valueInterface();
         QVERIFY(value);
         QCOMPARE(value->currentValue().toInt(), 2);
@@ -321,7 +692,7 @@ private slots:
         Fixture f;
         const Forms &w = f.forms();
         w.Form1->Hide();
-        const auto [form, eject] = clip(w, screen);
+        const auto [form, eject] = clipWindow(w, screen);
         form->Show();
         QVERIFY(form->isVisible());
         try {
@@ -383,7 +754,7 @@ private slots:
         QFETCH(int, key);
         Fixture f;
         f.forms().Form1->Hide();
-        const auto [form, eject] = clip(f.forms(), screen);
+        const auto [form, eject] = clipWindow(f.forms(), screen);
         form->Show();
         QVERIFY(QTest::qWaitForWindowActive(form));
         QCOMPARE(form->focusWidget(), form);

@@ -467,6 +467,7 @@ public:
     bool isOpen() const override { return real_->isOpen(); }
     void setDisplay(QWidget *window) override { real_->setDisplay(window); }
     void setDisplayRect(const QRect &rect) override { real_->setDisplayRect(rect); }
+    void setDisplayName(const QString &name) override { real_->setDisplayName(name); }
     void play() override { real_->play(); }
     void stop() override { real_->stop(); }
     void setOnEnd(std::function<void()> onEnd) override { real_->setOnEnd(std::move(onEnd)); }

@@ -12,6 +12,7 @@
 
 #include <QByteArray>
 #include <QRect>
+#include <QString>
 
 #include <functional>
 #include <memory>
@@ -36,6 +37,8 @@ public:
     virtual bool isOpen() const = 0;
     virtual void setDisplay(QWidget *window) = 0;
     virtual void setDisplayRect(const QRect &rect) = 0;
+    // What screen readers call the picture's area.
+    virtual void setDisplayName(const QString &name) = 0;
     virtual void play() = 0;
     virtual void stop() = 0;
     // Runs from the event loop each time the clip has played to its end.

@@ -77,14 +77,16 @@ void ringCaption(QWidget *button, QStyleOptionButton option, QStyle::SubElement 
     painter.drawControl(caption, option);
 }
 
-Gauge::Gauge(QWidget *parent) : QProgressBar(parent)
+Gauge::Gauge(QWidget *parent) : QProgressBar(parent), Amount(this)
 {
-    installAccessibleFactory();
     setTextVisible(false);
     setMinimum(0);
     // QProgressBar skips repaints for steps its own drawing would not show;
     // this bar shows every step.
-    connect(this, &QProgressBar::valueChanged, this, [this] { update(); });
+    connect(this, &QProgressBar::valueChanged, this, [this] {
+        update();
+        tellAmount();
+    });
 }
 
 void Gauge::setColours(const QColor &fill, const QColor &back)

@@ -4,6 +4,8 @@
 //
 // Each is a standard Qt widget of its kind, so accessibility tools read it as usual.
 
+#include "toolkit/accessible.h"
+
 #include <QColor>
 #include <QLabel>
 #include <QList>
@@ -81,8 +83,9 @@ using RadioButton
 // stay seen on a ground of the fill's colour: the ring runs along the
 // control's edge, and the control is placed one pixel wider on every side
 // than the bar. Screen readers get its value as a text made from
-// spokenFormat, with %1 the value and %2 the maximum.
-class Gauge : public QProgressBar {
+// spokenFormat, with %1 the value and %2 the maximum, told with each new
+// value.
+class Gauge : public QProgressBar, public Amount {
     Q_OBJECT
 public:
     explicit Gauge(QWidget *parent);
@@ -90,6 +93,11 @@ public:
     void setRing(const QColor &colour);
     void setSpokenFormat(const QString &format) { spokenFormat_ = format; }
     QString spokenText() const;
+
+    int amount() const override { return value(); }
+    int amountMinimum() const override { return minimum(); }
+    int amountMaximum() const override { return maximum(); }
+    QString amountSpoken() const override { return spokenText(); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -40,6 +40,7 @@ void QtMediaPlayer::open()
         player_ = module->createPlayer();
         player_->setDisplay(display_);
         player_->setDisplayRect(rect_);
+        player_->setDisplayName(displayName_);
         player_->setOnEnd(onEnd_);
     }
     // The name as the file system has it, relative to the current folder as
@@ -73,6 +74,13 @@ void QtMediaPlayer::setDisplayRect(const QRect &rect)
     rect_ = rect;
     if (player_)
         player_->setDisplayRect(rect);
+}
+
+void QtMediaPlayer::setDisplayName(const QString &name)
+{
+    displayName_ = name;
+    if (player_)
+        player_->setDisplayName(name);
 }
 
 void QtMediaPlayer::play()

@@ -50,6 +50,7 @@ public:
     bool isOpen() const override;
     void setDisplay(QWidget *window) override;
     void setDisplayRect(const QRect &rect) override;
+    void setDisplayName(const QString &name) override;
     void play() override;
     void stop() override;
     void setOnEnd(std::function<void()> onEnd) override;
@@ -59,6 +60,7 @@ private:
     QString fileName_;
     QPointer<QWidget> display_;
     QRect rect_;
+    QString displayName_;
     std::function<void()> onEnd_;
     std::unique_ptr<clip::Player> player_; // made at the first open
 };

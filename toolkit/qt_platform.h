@@ -67,6 +67,10 @@ int captionWidth(const QString &caption);
 
 // The application title, on every box and on every window without a caption.
 inline const QString kAppTitle = QStringLiteral("Die Velk!");
+// What the game is, in a sentence: the application's description for screen
+// readers, as the desktop entry's comment says it.
+inline const QString kAppDescription
+    = QStringLiteral("Ein Rechenspiel für Kinder: rechne dich aus der Geisterburg, aus dem Schacht und zum Schatz.");
 // The name the desktop knows the game by: the desktop entry's file name, the
 // windows' class (WM_CLASS) and the entry's StartupWMClass, so that a task bar
 // groups the windows under the entry's icon and name.

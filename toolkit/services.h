@@ -75,6 +75,8 @@ public:
     // clip with a picture is open.
     virtual void setDisplay(QWidget *window) = 0;
     virtual void setDisplayRect(const QRect &rect) = 0;
+    // What screen readers call the picture's area in the window.
+    virtual void setDisplayName(const QString &name) = 0;
     // Starts from the current position (rewinding a clip at its end) and
     // returns at once.
     virtual void play() = 0;

@@ -4,10 +4,16 @@
 # accessibility bus (AT-SPI): every showing window with its controls, each
 # with role, name, description, value and "labelled by" relations.
 # Run the game with QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 in the same session bus.
-#   tools/a11y-tree.py [application name, default velk]
+#   tools/a11y-tree.py [application name, default de.velk.Velk]
+# The game is listed under its application name, which is the name the desktop
+# knows it by (its desktop entry's, de.velk.Velk). A game that is still
+# starting is waited for, up to ten seconds.
 import sys
+import time
 
 import pyatspi
+
+GAME = "de.velk.Velk"
 
 
 def relations(acc):
@@ -46,15 +52,27 @@ def show(acc, depth):
             show(child, depth + 1)
 
 
-def main():
-    wanted = sys.argv[1] if len(sys.argv) > 1 else "velk"
-    desktop = pyatspi.Registry.getDesktop(0)
-    for app in desktop:
+def find(wanted):
+    for app in pyatspi.Registry.getDesktop(0):
         if app is not None and app.name == wanted:
-            show(app, 0)
-            return 0
-    print("no application named %r on the bus" % wanted, file=sys.stderr)
-    return 1
+            return app
+    return None
+
+
+def main():
+    wanted = sys.argv[1] if len(sys.argv) > 1 else GAME
+    deadline = time.monotonic() + 10
+    app = find(wanted)
+    while app is None and time.monotonic() < deadline:
+        time.sleep(0.5)
+        app = find(wanted)
+    if app is None:
+        names = [a.name for a in pyatspi.Registry.getDesktop(0) if a is not None]
+        print("no application named %r on the bus (there: %s)" % (wanted, ", ".join(map(repr, names)) or "none"),
+              file=sys.stderr)
+        return 1
+    show(app, 0)
+    return 0
 
 
 if __name__ == "__main__":

@@ -162,6 +162,8 @@ public:
     {
         media_.log << QStringLiteral("rect %1,%2,%3,%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
     }
+    // This player shows no picture to name.
+    void setDisplayName(const QString &) override {}
     void play() override
     {
         media_.log << QStringLiteral("play ") + name_;
