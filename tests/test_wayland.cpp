@@ -78,13 +78,13 @@ private slots:
         bool closedByEnter = false;
         QTimer::singleShot(0, &level, [&] {
             QWidget *box = nullptr;
-            QTest::qWaitFor(
+            const bool shown = QTest::qWaitFor(
                 [&box] {
                     box = QApplication::activeModalWidget();
                     return box && box->isVisible();
                 },
                 10000);
-            if (!box)
+            if (!shown || !box)
                 return;
             boxActive = QTest::qWaitFor([box] { return QApplication::activeWindow() == box; }, 10000);
             // A click on the level at its left, away from the box in its middle.
