@@ -36,6 +36,7 @@
 #include <QTest>
 #include <QtPlugin>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -82,7 +83,15 @@ class EarPlugin : public QAccessibleBridgePlugin {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID "org.qt-project.Qt.QAccessibleBridgeFactoryInterface" FILE "accessibility_bridge.json")
 public:
-    QAccessibleBridge *create(const QString &) override { return new Ear; }
+    // The platform never deletes its bridges: the plugin keeps its own.
+    QAccessibleBridge *create(const QString &) override
+    {
+        ear_ = std::make_unique<Ear>();
+        return ear_.get();
+    }
+
+private:
+    std::unique_ptr<Ear> ear_;
 };
 
 // The last focus event heard, or null.
