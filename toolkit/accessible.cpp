@@ -8,7 +8,8 @@ namespace tk {
 
 namespace {
 
-// What screen readers get of a picture: a graphic, not an empty panel.
+// What screen readers get of a picture or a page: a graphic, not an empty
+// panel.
 class PictureAccessible : public QAccessibleWidget {
 public:
     explicit PictureAccessible(QWidget *picture) : QAccessibleWidget(picture, QAccessible::Graphic) {}
@@ -44,7 +45,7 @@ private:
 
 QAccessibleInterface *accessibleFactory(const QString &key, QObject *object)
 {
-    if (key == QLatin1String("tk::Picture"))
+    if (key == QLatin1String("tk::Picture") || key == QLatin1String("tk::PageView"))
         return new PictureAccessible(static_cast<QWidget *>(object));
     if (key == QLatin1String("tk::Gauge"))
         return new GaugeAccessible(static_cast<Gauge *>(object));
