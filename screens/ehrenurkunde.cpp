@@ -146,4 +146,14 @@ void Ehrenurkunde::SchliessenClick()
 void Ehrenurkunde::FormClose()
 {
     nameBehalten();
+    // The keyboard goes back to the won screen once this window is gone, as
+    // the child goes back there; while another program is active, the
+    // focus stays where the user put it.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!isVisible() && parentWidget() && services().desktop.programActive())
+                services().desktop.activate(parentWidget());
+        },
+        Qt::QueuedConnection);
 }

@@ -283,9 +283,12 @@ private slots:
         QVERIFY(!f.ended());
         QVERIFY(won->isVisible());
 
-        // Escape closes it; the game goes on, and the won screen ends it.
+        // Escape closes it and gives the keyboard back to the won screen;
+        // the game goes on, and the won screen ends it.
+        const auto zurueck = f.desktop.log.count(QStringLiteral("activate Form7"));
         Fixture::press(u, Qt::Key_Escape);
         QVERIFY(!u->isVisible());
+        QTRY_COMPARE(f.desktop.log.count(QStringLiteral("activate Form7")), zurueck + 1);
         QVERIFY(!f.ended());
         QVERIFY(won->isVisible());
         won->SpeedButton1->click();
@@ -472,6 +475,7 @@ private slots:
                                 << "ليلى";
         QTest::newRow("line breaks and tabs") << "  Lena\nMüller\t\r\n"
                                               << "Lena Müller";
+        QTest::newRow("control characters") << QStringLiteral("\u0007Lena\u001B Müller\u0000") << "Lena Müller";
         QTest::newRow("a right-to-left override") << QStringLiteral("\u202ELena") << "Lena";
         QTest::newRow("no name") << ""
                                  << "";
