@@ -49,7 +49,7 @@ QString takeFreeName(const QDir &folder, const QString &name, QString &why)
 {
     for (int n = 1; n <= kMostCopies; ++n) {
         const QString file = n == 1 ? name + QStringLiteral(".pdf") : QStringLiteral("%1 (%2).pdf").arg(name).arg(n);
-        const QString path = folder.filePath(file);
+        QString path = folder.filePath(file);
         QFile taken(path);
         if (taken.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             return path;

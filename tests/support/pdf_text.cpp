@@ -130,8 +130,12 @@ QHash<uint, QString> zeichenVon(const QByteArray &cmap)
             const uint von = h[0].toUInt(nullptr, 16);
             const uint bis = h[1].toUInt(nullptr, 16);
             if (zeile.contains('[')) {
-                for (uint g = von; g <= bis && qsizetype(g - von + 2) < h.size(); ++g)
-                    map.insert(g, utf16(h[g - von + 2]));
+                for (uint g = von; g <= bis; ++g) {
+                    const qsizetype stelle = qsizetype(g) - qsizetype(von) + 2;
+                    if (stelle >= h.size())
+                        break;
+                    map.insert(g, utf16(h[stelle]));
+                }
             } else {
                 QString ziel = utf16(h[2]);
                 for (uint g = von; g <= bis; ++g) {
