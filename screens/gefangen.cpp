@@ -204,9 +204,11 @@ void TForm4::Los2KeyUp(int &key)
     pruefeAntwort(key, *Los2, *Los, services().dialogs, [this] {
         for (QWidget *w : {static_cast<QWidget *>(Image2), static_cast<QWidget *>(Label1), static_cast<QWidget *>(Los)})
             w->move(w->x(), w->y() - schritt_);
+        ++forms_.Form2->Leistung1.Richtige;
         Los2->clear();
         services().dialogs.message(kRichtig);
         if (Label1->y() < kZiel) {
+            ++forms_.Form2->Leistung1.Gewonnen;
             services().dialogs.message(kNaechsteLevel);
             Los2->setEnabled(false);
             weiter();

@@ -119,12 +119,14 @@ void TForm6::Los2KeyUp(int &key)
 {
     pruefeAntwort(key, *Los2, *Los, services().dialogs, [this] {
         Button1->wachsen(schritt_);
+        ++forms_.Form2->Leistung1.Richtige;
         Los2->clear();
         services().dialogs.message(kRichtig);
         // The rival may have won while "Richtig" was open; a decided race
         // stays decided.
         if (Button1->height() > kZielSpieler && !entschieden_) {
             entschieden_ = true;
+            ++forms_.Form2->Leistung1.Gewonnen;
             services().dialogs.message(kGewonnen);
             Los2->setEnabled(false);
             Go.setEnabled(true);

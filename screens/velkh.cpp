@@ -141,10 +141,12 @@ void TForm2::Los2KeyUp(int &key)
 {
     pruefeAntwort(key, *Los2, *Los, services().dialogs, [this] {
         ++richtige_;
+        ++Leistung1.Richtige;
         Pun->setValue(richtige_);
         Los2->clear();
         services().dialogs.message(kRichtig);
         if ((bereichA_ >> 1) == richtige_) {
+            ++Leistung1.Gewonnen;
             services().dialogs.message(kNaechsteLevel);
             Los2->setEnabled(false);
             Go.setEnabled(true);

@@ -2,6 +2,7 @@
 #pragma once
 // Level 1: subtraction tasks in the castle, the points gauge and the ghost.
 
+#include "components/leistung.h"
 #include "components/notiz.h"
 #include "screens/forms.h"
 #include "toolkit/form.h"
@@ -33,6 +34,7 @@ public:
     tk::Timer Timer2;              // ends the ghost's stay and sets a new task
     tk::Timer Go;                  // hands over to the first clip
     TNotiz Notiz1;                 // the settings record; the settings window writes it
+    TLeistung Leistung1;           // what the child did; the three levels count into it
 
     // Designed places in the client area (the task label's is where it
     // starts; a long task widens it to the left).

@@ -43,10 +43,10 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Maintainer)" = "$maintainer" ] || fail "maintainer is '$(field Maintainer)', not the configured $maintainer"
 
 # Depends, one package name a line, without version constraints: the Qt
-# libraries the game links to, what plays its clips, its fonts; not the
-# packages it never loads.
+# libraries the game links to (print support for the certificate), what
+# plays its clips, its fonts; not the packages it never loads.
 field Depends | tr ',' '\n' | sed 's/(.*//; s/|.*//; s/[[:space:]]//g' | grep . | sort -u >"$tmp/depends"
-for p in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6multimedia6 \
+for p in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6printsupport6 libqt6multimedia6 \
          libavformat59 libavcodec59 libswscale6 libswresample4 libavutil57 libpulse0 \
          fonts-liberation2 fonts-dejavu-core qt6-translations-l10n; do
   grep -qx "$p" "$tmp/depends" || { field Depends >&2; fail "the package does not depend on $p"; }

@@ -152,7 +152,8 @@ struct RealBoxes {
     fake::Process process;
     tk::Dispatcher dispatcher{dialogs};
     fake::Desktop desktop;
-    tk::Services services{timers, dialogs, media, sound, random, process, dispatcher, desktop};
+    fake::Paper paper;
+    tk::Services services{timers, dialogs, media, sound, random, process, dispatcher, desktop, paper};
 };
 
 } // namespace
@@ -323,8 +324,8 @@ private slots:
         // A window the game shows now takes the keyboard only when the game
         // had it.
         fake::Kit kit;
-        tk::Services services{kit.timers, kit.dialogs, kit.media,      kit.sound,
-                              kit.random, kit.process, kit.dispatcher, desktop};
+        tk::Services services{kit.timers,  kit.dialogs,    kit.media, kit.sound, kit.random,
+                              kit.process, kit.dispatcher, desktop,   kit.paper};
         GameWindow shown(services);
         shown.resize(200, 100);
         shown.Show();
@@ -345,8 +346,8 @@ private slots:
     {
         fake::Kit kit;
         tk::QtDesktop desktop;
-        tk::Services services{kit.timers, kit.dialogs, kit.media,      kit.sound,
-                              kit.random, kit.process, kit.dispatcher, desktop};
+        tk::Services services{kit.timers,  kit.dialogs,    kit.media, kit.sound, kit.random,
+                              kit.process, kit.dispatcher, desktop,   kit.paper};
         Game game(services);
         game.start();
         const Forms w = formsOf(game);

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The real wiring: Qt timers and real modal boxes, played from "OK" to the won
 // screen with both passwords and quick answers on level 3, once by clicks and
-// once with the keyboard alone. Only the clips, the sound and the process end
-// are doubles. The boxes are answered by a watcher that looks for the open
+// once with the keyboard alone, and with the keyboard alone on to the
+// certificate saved as a PDF file. Only the clips, the sound and the process
+// end are doubles (and the documents and settings folders temporary ones). The boxes are answered by a watcher that looks for the open
 // modal box, as a quick player would.
 
 #include "app/game.h"
 #include "components/zahlbox.h"
+#include "screens/ehrenurkunde.h"
 #include "screens/film.h"
 #include "screens/film2.h"
 #include "screens/film3.h"
@@ -16,14 +18,19 @@
 #include "screens/velk.h"
 #include "screens/velkh.h"
 #include "tests/support/fixture.h"
+#include "tests/support/pdf_text.h"
+#include "toolkit/qt_paper.h"
 #include "toolkit/qt_services.h"
 #include "toolkit/controls.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -255,6 +262,82 @@ private slots:
         // The won screen: Escape ends the game.
         QVERIFY(key(Qt::Key_Escape));
         QVERIFY(g.process.ended);
+    }
+
+    // A child who wins on "Leicht" opens the certificate with Tab and Enter,
+    // types a name and saves it as a PDF file, all from the keyboard; then
+    // Escape twice ends the game.
+    void keyboardAloneToTheCertificate()
+    {
+        QTemporaryDir dokumente;
+        QVERIFY(dokumente.isValid());
+        fake::Media media;
+        fake::Sound sound;
+        fake::Process process;
+        tk::QtPaper paper(dokumente.path(), dokumente.filePath(QStringLiteral("velk.conf")));
+        tk::QtServices real{{.media = &media, .sound = &sound, .process = &process, .paper = &paper}};
+        Game game{real.services()};
+        const Forms w = formsOf(game);
+        KeyWatcher watcher;
+        watcher.passwords = {kPasswortLevel2, kPasswortLevel3};
+        auto active = [](QWidget *window) { return QApplication::activeWindow() == window; };
+
+        // "Leicht", both levels skipped by Alt+P, level 3 answered.
+        game.start();
+        QTRY_VERIFY_WITH_TIMEOUT(active(w.Form1), 5000);
+        QVERIFY(key(Qt::Key_Tab));
+        QVERIFY(key(Qt::Key_Tab));
+        QVERIFY(key(Qt::Key_Left));
+        QVERIFY(key(Qt::Key_Return));
+        QTRY_VERIFY_WITH_TIMEOUT(active(w.Form2) && QApplication::focusWidget() == w.Form2->Los2, 5000);
+        QVERIFY(key(Qt::Key_P, Qt::AltModifier));
+        QTRY_VERIFY_WITH_TIMEOUT(active(w.Form3), 5000);
+        QVERIFY(key(Qt::Key_Escape));
+        QTRY_VERIFY_WITH_TIMEOUT(active(w.Form4) && QApplication::focusWidget() == w.Form4->Los2, 5000);
+        QVERIFY(key(Qt::Key_P, Qt::AltModifier));
+        QTRY_VERIFY_WITH_TIMEOUT(active(w.Form5), 5000);
+        QVERIFY(key(Qt::Key_Escape));
+        QTRY_VERIFY_WITH_TIMEOUT(active(w.Form6) && QApplication::focusWidget() == w.Form6->Los2, 5000);
+        int richtige = 0;
+        while (!w.Form7->isVisible() && richtige < 100) {
+            QVERIFY(typed(QString::number(w.Form6->Los->tag())));
+            QVERIFY(key(Qt::Key_Return));
+            ++richtige;
+            QTRY_VERIFY_WITH_TIMEOUT(QApplication::focusWidget() == w.Form6->Los2 || w.Form7->isVisible(), 5000);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(active(w.Form7), 5000);
+
+        // Tab past the eject button to "Urkunde", Enter: the certificate,
+        // with the keyboard in its name box.
+        QVERIFY(key(Qt::Key_Tab));
+        QCOMPARE(QApplication::focusWidget(), w.Form7->SpeedButton1);
+        QVERIFY(key(Qt::Key_Tab));
+        QCOMPARE(QApplication::focusWidget(), w.Form7->UrkundeKnopf);
+        QVERIFY(key(Qt::Key_Return));
+        Ehrenurkunde *u = w.Form7->urkunde();
+        QVERIFY(u);
+        QTRY_VERIFY_WITH_TIMEOUT(active(u) && QApplication::focusWidget() == u->Name, 5000);
+        QVERIFY(typed(QStringLiteral("Lena")));
+        QVERIFY(key(Qt::Key_Tab));
+        QVERIFY(key(Qt::Key_Tab));
+        QCOMPARE(QApplication::focusWidget(), u->Speichern);
+        QVERIFY(key(Qt::Key_Return));
+        const QString datei = dokumente.filePath(QStringLiteral("Urkunde.pdf"));
+        QTRY_VERIFY_WITH_TIMEOUT(watcher.texts.contains("Die Urkunde ist gespeichert:\n" + datei), 5000);
+        QFile pdf(datei);
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        const QStringList texts = readPdf(pdf.readAll()).texts;
+        QVERIFY2(texts.contains("Lena") && texts.contains("Leicht") && texts.contains(QString::number(richtige)),
+                 qPrintable(texts.join(" | ")));
+        QVERIFY(!process.ended);
+
+        // Escape closes the certificate; Escape on the won screen ends the game.
+        QTRY_VERIFY_WITH_TIMEOUT(active(u), 5000);
+        QVERIFY(key(Qt::Key_Escape));
+        QTRY_VERIFY_WITH_TIMEOUT(active(w.Form7), 5000);
+        QVERIFY(key(Qt::Key_Escape));
+        QVERIFY(process.ended);
+        QCOMPARE(paper.kept(Ehrenurkunde::kNameSchluessel), QStringLiteral("Lena"));
     }
 };
 

@@ -196,8 +196,8 @@ private slots:
         QFETCH(int, step);
         fake::Kit kit;
         tk::QtDesktop desktop;
-        tk::Services services{kit.timers, kit.dialogs, kit.media,      kit.sound,
-                              kit.random, kit.process, kit.dispatcher, desktop};
+        tk::Services services{kit.timers,  kit.dialogs,    kit.media, kit.sound, kit.random,
+                              kit.process, kit.dispatcher, desktop,   kit.paper};
         Game game(services);
         TForm4 *level = formsOf(game).Form4;
         QCOMPARE(level->height(), 454);

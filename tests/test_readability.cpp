@@ -210,7 +210,8 @@ struct Walk {
     fake::Kit kit;
     WalkedBoxes boxes;
     tk::Dispatcher dispatcher{boxes};
-    tk::Services services{kit.timers, boxes, kit.media, kit.sound, kit.random, kit.process, dispatcher, kit.desktop};
+    tk::Services services{kit.timers,  boxes,      kit.media,   kit.sound, kit.random,
+                          kit.process, dispatcher, kit.desktop, kit.paper};
     Game game{services};
 
     Walk() { game.start(); }

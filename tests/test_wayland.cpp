@@ -33,7 +33,8 @@ struct RealBoxes {
     fake::Process process;
     tk::Dispatcher dispatcher{dialogs};
     fake::Desktop desktop;
-    tk::Services services{timers, dialogs, media, sound, random, process, dispatcher, desktop};
+    fake::Paper paper;
+    tk::Services services{timers, dialogs, media, sound, random, process, dispatcher, desktop, paper};
 };
 
 // What a user does with the pointer or the keyboard, on the compositor's

@@ -11,7 +11,8 @@ namespace tk {
 
 namespace {
 
-// What screen readers get of a picture: a graphic, not an empty panel.
+// What screen readers get of a picture or a page: a graphic, not an empty
+// panel.
 class PictureAccessible : public QAccessibleWidget {
 public:
     explicit PictureAccessible(QWidget *picture) : QAccessibleWidget(picture, QAccessible::Graphic) {}
@@ -70,7 +71,7 @@ QAccessibleInterface *accessibleFactory(const QString &key, QObject *object)
     // look at.
     if (const auto *amount = dynamic_cast<const Amount *>(object))
         return new AmountAccessible(widget, amount);
-    if (key == QLatin1String("tk::Picture"))
+    if (key == QLatin1String("tk::Picture") || key == QLatin1String("tk::PageView"))
         return new PictureAccessible(widget);
     // A game window reads as a window with its caption, not as a panel.
     if (key == QLatin1String("tk::Form"))

@@ -3,6 +3,7 @@
 #include "toolkit/dispatcher.h"
 #include "toolkit/qt_clip_module.h"
 #include "toolkit/qt_media.h"
+#include "toolkit/qt_paper.h"
 #include "toolkit/qt_platform.h"
 #include "toolkit/qt_sound.h"
 #include "toolkit/random.h"
@@ -22,6 +23,7 @@ struct QtServices::Owned {
     std::unique_ptr<LcgRandom> random;
     std::unique_ptr<QtProcess> process;
     std::unique_ptr<QtDesktop> desktop;
+    std::unique_ptr<QtPaper> paper;
     std::unique_ptr<Dispatcher> dispatcher;
 };
 
@@ -69,11 +71,12 @@ QtServices::QtServices(const Replacements &with, const QString &clipModule) : ow
     });
     Process &process = choose(with.process, own.process, made<QtProcess>);
     Desktop &desktop = choose(with.desktop, own.desktop, made<QtDesktop>);
+    Paper &paper = choose(with.paper, own.paper, made<QtPaper>);
     // Failures are reported in the boxes of whichever dialogs were chosen.
     own.dispatcher = std::make_unique<Dispatcher>(dialogs);
 
     services_ = std::make_unique<Services>(
-        Services{timers, dialogs, media, sound, random, process, *own.dispatcher, desktop});
+        Services{timers, dialogs, media, sound, random, process, *own.dispatcher, desktop, paper});
 }
 
 QtServices::~QtServices() = default;

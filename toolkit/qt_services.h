@@ -22,6 +22,7 @@ struct Replacements {
     Random *random = nullptr;
     Process *process = nullptr;
     Desktop *desktop = nullptr;
+    Paper *paper = nullptr;
 };
 
 class QtServices {

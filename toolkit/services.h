@@ -4,13 +4,16 @@
 // implementations (toolkit/qt_*.cpp); tests wire doubles from tests/support.
 
 #include <QByteArray>
+#include <QDate>
 #include <QRect>
+#include <QRectF>
 #include <QString>
 
 #include <exception>
 #include <functional>
 #include <memory>
 
+class QPainter;
 class QWidget;
 
 namespace tk {
@@ -159,6 +162,44 @@ public:
     virtual int outerHeight(const QWidget *window) const = 0;
 };
 
+// A page the game draws: into the rectangle given, in the painter's units, on
+// whatever the painter paints (a window, a printer's page, a PDF file).
+using PageDrawing = std::function<void(QPainter &painter, const QRectF &page)>;
+
+// How printing or keeping a page ended: done (place is where it went: the
+// file's path, or the printer's name), given up in the print dialog, or
+// failed (why says why, in German, for the player).
+struct PaperResult {
+    enum Outcome { Done, Cancelled, Failed };
+    Outcome outcome = Failed;
+    QString place;
+    bool file = false; // place is a file's path
+    QString why;
+};
+
+// What outlasts the game: a page printed through the platform's print dialog
+// or kept as a PDF file in the player's documents folder, the day's date, and
+// small texts kept from one game to the next in the platform's settings
+// folder.
+class Paper {
+public:
+    virtual ~Paper() = default;
+    virtual QDate today() const = 0;
+    // The text kept under key; empty when there is none.
+    virtual QString kept(const QString &key) const = 0;
+    // Keeps text under key for the next game. A text that cannot be kept is
+    // lost without a word: nothing else depends on it.
+    virtual void keep(const QString &key, const QString &text) = 0;
+    // Asks for a printer in the platform's print dialog, over the window
+    // `over`, and prints the page there, landscape, under the document name
+    // title. Returns when it is printed, given up or failed.
+    virtual PaperResult print(const QString &title, const PageDrawing &draw, QWidget *over) = 0;
+    // Writes the page as a landscape A4 PDF into the documents folder as
+    // "<name>.pdf", or "<name> (2).pdf" and so on: never over a file that is
+    // there. A file that fails is not left behind half written.
+    virtual PaperResult savePdf(const QString &name, const PageDrawing &draw) = 0;
+};
+
 class Dispatcher;
 
 // Everything a window needs from outside, chosen in one wiring place.
@@ -171,6 +212,7 @@ struct Services {
     Process &process;
     Dispatcher &dispatcher;
     Desktop &desktop;
+    Paper &paper;
 };
 
 } // namespace tk

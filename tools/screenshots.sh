@@ -1,8 +1,8 @@
 #!/bin/sh
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Renders every screen of the game into docs/screenshots/, without a display:
-# the settings, the three levels, a next-level clip, the won screen and the
-# boxes "Fehler!", "Richtig" and the password box. The pictures come from the
+# the settings, the three levels, a next-level clip, the won screen, the
+# certificate and the boxes "Fehler!", "Richtig" and the password box. The pictures come from the
 # game's own windows (tools/screenshots/screenshots.cpp plays it through on
 # Qt's offscreen platform), so rerun this whenever a screen changes; the
 # README and the metainfo show them.

@@ -2,6 +2,7 @@
 #include "tests/support/fakes.h"
 #include "toolkit/form.h"
 
+#include <QPainter>
 #include <QWidget>
 
 #include <algorithm>
@@ -222,6 +223,30 @@ int Random::draw(int n)
     if (n > 0 && (value < 0 || value >= n))
         throw std::logic_error("queued draw out of range");
     return value;
+}
+
+tk::PaperResult Paper::draw(const QString &what, const tk::PageDrawing &drawing, const tk::PaperResult &result)
+{
+    log << what;
+    page = QPicture();
+    QPainter painter(&page);
+    drawing(painter, QRectF(0, 0, 1188, 840));
+    painter.end();
+    if (onPaper)
+        onPaper();
+    return result;
+}
+
+tk::PaperResult Paper::print(const QString &title, const tk::PageDrawing &drawing, QWidget *over)
+{
+    const tk::PaperResult result = draw(QStringLiteral("print ") + title, drawing, printed);
+    return real ? real->print(title, drawing, over) : result;
+}
+
+tk::PaperResult Paper::savePdf(const QString &name, const tk::PageDrawing &drawing)
+{
+    const tk::PaperResult result = draw(QStringLiteral("save ") + name, drawing, saved);
+    return real ? real->savePdf(name, drawing) : result;
 }
 
 } // namespace fake

@@ -8,6 +8,9 @@
 #include "toolkit/services.h"
 #include "toolkit/window_frame.h"
 
+#include <QDate>
+#include <QMap>
+#include <QPicture>
 #include <QRect>
 #include <QStringList>
 #include <QWidget>
@@ -171,6 +174,39 @@ public:
     QStringList log;
 };
 
+// Paper on a fixed day, with its kept texts in memory. A print or a save is
+// recorded, draws the page into a picture as the real one draws it into a
+// printer or a file, and ends as the test says (done, by default). With real
+// set, every call goes on to that paper instead (prints and saves are still
+// recorded).
+class Paper : public tk::Paper {
+public:
+    QDate today() const override { return real ? real->today() : date; }
+    QString kept(const QString &key) const override { return real ? real->kept(key) : keptTexts.value(key); }
+    void keep(const QString &key, const QString &text) override
+    {
+        if (real)
+            real->keep(key, text);
+        else
+            keptTexts[key] = text;
+    }
+    tk::PaperResult print(const QString &title, const tk::PageDrawing &draw, QWidget *over) override;
+    tk::PaperResult savePdf(const QString &name, const tk::PageDrawing &draw) override;
+
+    QDate date{2025, 3, 12};
+    QMap<QString, QString> keptTexts;
+    QStringList log; // "print <title>", "save <name>"
+    tk::PaperResult printed{tk::PaperResult::Done, QStringLiteral("Drucker im Flur"), false, QString()};
+    tk::PaperResult saved{tk::PaperResult::Done, QStringLiteral("/home/kind/Dokumente/Urkunde.pdf"), true, QString()};
+    QPicture page; // the page last printed or saved
+    // Runs at each print or save, while the certificate waits for it.
+    std::function<void()> onPaper;
+    tk::Paper *real = nullptr;
+
+private:
+    tk::PaperResult draw(const QString &what, const tk::PageDrawing &drawing, const tk::PaperResult &result);
+};
+
 // The offscreen platform warns at every raise of a window; tests that raise
 // windows thousands of times drop that warning from here on.
 void quietRaiseWarnings();
@@ -197,7 +233,8 @@ struct KitOf {
     Process process;
     tk::Dispatcher dispatcher{dialogs};
     Desktop desktop;
-    tk::Services services{timers, dialogs, media, sound, random, process, dispatcher, desktop};
+    Paper paper;
+    tk::Services services{timers, dialogs, media, sound, random, process, dispatcher, desktop, paper};
 
     // The process has ended: at once, or by the main window's termination.
     bool ended() const { return process.ended || process.terminated || dispatcher.halted(); }

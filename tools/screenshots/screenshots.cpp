@@ -14,6 +14,7 @@
 #include "components/zahlbox.h"
 #include "screens/film.h"
 #include "screens/film2.h"
+#include "screens/ehrenurkunde.h"
 #include "screens/film3.h"
 #include "screens/gefangen.h"
 #include "screens/schatz.h"
@@ -172,8 +173,16 @@ void run(Camera &camera)
     clock.follow = &timers;
     fake::Random random(clock);
     fake::Process process;
+    // The certificate on a fixed day, with a name kept from an earlier win.
+    fake::Paper paper;
+    paper.keptTexts[Ehrenurkunde::kNameSchluessel] = QStringLiteral("Lena");
     // The clips and the window system are real.
-    tk::QtServices real({.timers = &timers, .dialogs = &boxes, .sound = &sound, .random = &random, .process = &process},
+    tk::QtServices real({.timers = &timers,
+                         .dialogs = &boxes,
+                         .sound = &sound,
+                         .random = &random,
+                         .process = &process,
+                         .paper = &paper},
                         clipModulePath());
     Game game(real.services());
     const Forms w = formsOf(game);
@@ -238,6 +247,11 @@ void run(Camera &camera)
     expect(w.Form7->isVisible(), "the won screen is not shown");
     letClipPlay(1500);
     camera.shoot(w.Form7, QStringLiteral("gewonnen"));
+
+    // The certificate, over the won screen.
+    w.Form7->UrkundeKnopf->click();
+    expect(w.Form7->urkunde() && w.Form7->urkunde()->isVisible(), "the certificate is not shown");
+    camera.shoot(w.Form7->urkunde(), QStringLiteral("urkunde"));
     game.release();
 }
 
