@@ -42,6 +42,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QSet>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -886,6 +887,9 @@ private:
         return mode_ == Mode::NoClipModule ? dir_.filePath(QStringLiteral("velkclip.so")) : clipModulePath();
     }
 
+    // Makes the crafted clip in its folder at its first use; empty when it is
+    // there, otherwise why not.
+    QString craft(Crafted crafted, QByteArray &folder);
     QString makeCrafted(Crafted crafted, const QByteArray &folder);
 
     Mode mode_;
@@ -893,6 +897,7 @@ private:
     bool soundDevice_ = false;
     QTemporaryDir dir_;
     QString previousDir_;
+    QSet<int> crafted_; // the crafted clips made
 };
 
 void TestBadMedia::initTestCase()
@@ -965,14 +970,22 @@ void TestBadMedia::initTestCase()
         }
     }
 
-    const QByteArray crafted = QFile::encodeName(dir_.filePath(QStringLiteral("crafted")));
+    // The crafted clips are made at their first use (craft): the large ones
+    // take seconds each, and some runs play none.
     QVERIFY(QDir(dir_.path()).mkdir(QStringLiteral("crafted")));
-    for (int c = 0; c <= int(Crafted::NotReadable); ++c) {
-        const QByteArray folder = crafted + '/' + folderOf(Crafted(c));
-        QCOMPARE(::mkdir(folder.constData(), 0755), 0);
-        const QString why = makeCrafted(Crafted(c), folder);
-        QVERIFY2(why.isEmpty(), qPrintable(why));
-    }
+}
+
+QString TestBadMedia::craft(Crafted crafted, QByteArray &folder)
+{
+    folder = QFile::encodeName(dir_.filePath(QStringLiteral("crafted/"))) + folderOf(crafted);
+    if (crafted_.contains(int(crafted)))
+        return {};
+    if (::mkdir(folder.constData(), 0755) != 0)
+        return QStringLiteral("cannot make the folder of crafted clip %1").arg(int(crafted));
+    QString why = makeCrafted(crafted, folder);
+    if (why.isEmpty())
+        crafted_.insert(int(crafted));
+    return why;
 }
 
 QString TestBadMedia::makeCrafted(Crafted crafted, const QByteArray &folder)
@@ -1318,7 +1331,9 @@ void TestBadMedia::aCraftedClipPlaysInTimeOrFailsAtOnce()
         failure = failureUnheard = Crafted(crafted) == Crafted::NotReadable ? failure : tk::mediatext::notDecodable;
     if (!soundDevice_)
         failure = failureUnheard;
-    const QByteArray folder = QFile::encodeName(dir_.filePath(QStringLiteral("crafted/"))) + folderOf(Crafted(crafted));
+    QByteArray folder;
+    const QString why = craft(Crafted(crafted), folder);
+    QVERIFY2(why.isEmpty(), qPrintable(why));
     QCOMPARE(::chdir(folder.constData()), 0);
     const auto back = qScopeGuard([&] { QDir::setCurrent(previousDir_); });
     auto window = darkWindow({250, 250});
@@ -1482,8 +1497,10 @@ void TestBadMedia::whatRunsWhileAClipOpensIsSafe()
     QVERIFY(clips);
     std::unique_ptr<tk::clip::Player> player = clips->createPlayer();
     tk::clip::Player *const opening = player.get();
-    const QByteArray heavy
-        = QFile::encodeName(dir_.filePath(QStringLiteral("crafted/"))) + folderOf(Crafted::LargestPictures) + "/1.avi";
+    QByteArray heavy;
+    const QString why = craft(Crafted::LargestPictures, heavy);
+    QVERIFY2(why.isEmpty(), qPrintable(why));
+    heavy += "/1.avi";
     const QByteArray other = QFile::encodeName(mediaFile(QStringLiteral("1.avi")));
 
     bool ranWhileOpening = false;
