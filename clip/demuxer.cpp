@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "clip/demuxer.h"
 
+#include "clip/avi_header.h"
 #include "clip/sound_limits.h"
 
 #include <QtEndian>
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -24,37 +26,20 @@ OpenResult resultOf(int error)
     return OpenResult::NotDecodable;
 }
 
-quint32 le32At(const QByteArray &bytes, qsizetype at)
-{
-    return at + 4 <= bytes.size() ? qFromLittleEndian<quint32>(bytes.constData() + at) : 0;
-}
-
 // The AVI's sound streams whose header claims no sample rate, FFmpeg's AVI
 // reader refuses the whole file for: each as its stream's number and the
 // place of the rate in the file. Only the header list is looked at.
 std::vector<std::pair<int, qint64>> soundsWithoutRate(const Input &input)
 {
     std::vector<std::pair<int, qint64>> found;
-    const QByteArray head = input.readAt(0, 64 * 1024);
-    if (!head.startsWith("RIFF") || head.mid(8, 4) != "AVI " || head.mid(12, 4) != "LIST" || head.mid(20, 4) != "hdrl")
+    const std::optional<avi::Header> header
+        = avi::readHeader([&](qint64 offset, qint64 size) { return input.readAt(offset, size); });
+    if (!header)
         return found;
-    const qsizetype end = qMin<qsizetype>(head.size(), 20 + qsizetype(le32At(head, 16)));
-    int stream = 0;
-    for (qsizetype at = 24; at + 8 <= end;) {
-        const qsizetype size = qsizetype(le32At(head, at + 4));
-        if (head.mid(at, 4) == "LIST" && head.mid(at + 8, 4) == "strl") {
-            bool sound = false;
-            for (qsizetype in = at + 12; in + 8 <= qMin(end, at + 8 + size);) {
-                const qsizetype part = qsizetype(le32At(head, in + 4));
-                if (head.mid(in, 4) == "strh")
-                    sound = head.mid(in + 8, 4) == "auds";
-                if (head.mid(in, 4) == "strf" && sound && part >= 8 && le32At(head, in + 12) == 0)
-                    found.emplace_back(stream, in + 12);
-                in += 8 + part + (part & 1);
-            }
-            ++stream;
-        }
-        at += 8 + size + (size & 1);
+    for (size_t stream = 0; stream < header->streams.size(); ++stream) {
+        const avi::Stream &s = header->streams[stream];
+        if (s.type == "auds" && s.rateAt >= 0 && s.rate == 0)
+            found.emplace_back(int(stream), s.rateAt);
     }
     return found;
 }

@@ -254,6 +254,7 @@ enum class Crafted {
     PictureLargerThanItsHeader,
     PlaylistNamingAPipe,
     PlaylistNamingAClip,
+    EmptyListsBeforeSoundWithoutRate,
     FolderNotUtf8,
     NotReadable,
 };
@@ -374,6 +375,17 @@ QByteArray hugePictureAvi(bool headerToo)
     // The start of frame: marker, length, precision, height, width.
     return avi.replace(QByteArray("\xFF\xC0\x00\x11\x08\x00\x10\x00\x10", 9),
                        QByteArray("\xFF\xC0\x00\x11\x08\x3E\x80\x3E\x80", 9));
+}
+
+// The clip's sound stream made to claim 0 samples a second, in its format.
+QString withoutRate(const QString &clip)
+{
+    QByteArray avi = readFile(clip);
+    const qsizetype format = avi.indexOf("strf", avi.indexOf("auds"));
+    if (format < 0)
+        return QStringLiteral("no sound header");
+    putLe32(avi, format + 12, 0);
+    return writeFile(clip, avi) ? QString() : clip;
 }
 
 // A clip of 6 s of moving pictures whose sound, in the codec, has that many
@@ -1041,18 +1053,30 @@ QString TestBadMedia::makeCrafted(Crafted crafted, const QByteArray &folder)
                        "atrim=end_sample=" + samples + ",asetnsamples=n=" + samples, "-c:v", "mjpeg", "-c:a", "pcm_u8"},
                       clip);
     }
-    case Crafted::SoundWithoutRate: { // the sound's header claims 0 samples a second
+    case Crafted::SoundWithoutRate: // the sound's header claims 0 samples a second
+    case Crafted::EmptyListsBeforeSoundWithoutRate: {
         if (QString why = ffmpeg({"-f", "lavfi", "-i", "testsrc=size=80x60:rate=10:duration=2", "-f", "lavfi", "-i",
                                   "sine=duration=2:sample_rate=22050", "-c:v", "mjpeg", "-c:a", "pcm_s16le"},
                                  clip);
             !why.isEmpty())
             return why;
-        QByteArray avi = readFile(clip);
-        const qsizetype format = avi.indexOf("strf", avi.indexOf("auds"));
-        if (format < 0)
-            return QStringLiteral("no sound header");
-        putLe32(avi, format + 12, 0);
-        return writeFile(clip, avi) ? QString() : clip;
+        if (crafted == Crafted::EmptyListsBeforeSoundWithoutRate) {
+            // 3000 stream lists that hold no stream header before the
+            // sound's: FFmpeg counts no stream for them.
+            QByteArray avi = readFile(clip);
+            const qsizetype sound = avi.lastIndexOf("LIST", avi.indexOf("auds"));
+            if (sound < 0 || avi.mid(sound + 8, 4) != "strl" || avi.mid(12, 4) != "LIST")
+                return QStringLiteral("no sound stream list");
+            QByteArray empty;
+            for (int i = 0; i < 3000; ++i)
+                empty += list("strl", {});
+            avi.insert(sound, empty);
+            putLe32(avi, 4, qFromLittleEndian<quint32>(avi.constData() + 4) + quint32(empty.size()));
+            putLe32(avi, 16, qFromLittleEndian<quint32>(avi.constData() + 16) + quint32(empty.size()));
+            if (!writeFile(clip, avi))
+                return QStringLiteral("cannot write ") + clip;
+        }
+        return withoutRate(clip);
     }
     case Crafted::SevenOneFloatSound: // 32-bit float in eight channels, each sample frame a packet
         return ffmpeg({"-f", "lavfi", "-i", "testsrc=size=80x60:rate=10:duration=6", "-f", "lavfi", "-i",
@@ -1297,6 +1321,10 @@ void TestBadMedia::aCraftedClipPlaysInTimeOrFailsAtOnce_data()
     row("one 20 MB sound chunk", Crafted::OneHugeSoundChunk) << plays << plays << 2000 << -1;
     row("one 52 MB sound chunk", Crafted::SoundChunkPastLargestPacket) << plays << plays << 2000 << -1;
     row("sound claiming 0 Hz", Crafted::SoundWithoutRate) << plays << plays << 2000 << -1;
+    // The stream to drop is counted as FFmpeg counts: heard, its sound would
+    // play 5.3 s at the lowest rate.
+    row("sound claiming 0 Hz after empty stream lists", Crafted::EmptyListsBeforeSoundWithoutRate)
+        << plays << plays << 2000 << -1;
     row("7.1 float sound", Crafted::SevenOneFloatSound) << plays << plays << 6000 << 4000;
     // Broken pictures here and there cost only themselves; a decoder that
     // fails a hundred times in a row gives up, and the clip ends with its
