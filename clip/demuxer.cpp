@@ -65,6 +65,7 @@ void Demuxer::close()
     format_.reset();
     input_.close();
     streams_[Picture] = streams_[Sound] = -1;
+    pictureHeader_.reset();
     ended_ = false;
     bytesLeft_ = std::numeric_limits<qint64>::max();
     readUntil_ = QDeadlineTimer(QDeadlineTimer::Forever);
@@ -137,15 +138,59 @@ OpenResult Demuxer::openFormat(AVIOContext *io, QDeadlineTimer deadline)
     return openStreams();
 }
 
+// Up to size bytes of the file at offset, aside from the demuxer's reading:
+// through the file's own handle, or the reader of a clip from memory, which
+// is put back where it stood.
+QByteArray Demuxer::readAside(qint64 offset, qint64 size)
+{
+    if (input_.io())
+        return input_.readAt(offset, size);
+    AVIOContext *io = format_ ? format_->pb : nullptr;
+    if (!io || size <= 0)
+        return {};
+    const int64_t was = avio_tell(io);
+    QByteArray bytes(qsizetype(size), '\0');
+    int got = -1;
+    if (avio_seek(io, offset, SEEK_SET) >= 0)
+        got = avio_read(io, reinterpret_cast<unsigned char *>(bytes.data()), int(size));
+    avio_seek(io, was, SEEK_SET);
+    bytes.truncate(qMax(got, 0));
+    return bytes;
+}
+
+// The picture stream's sequence header, where its codec has one: in the
+// stream's extra data, or else at the start of its first chunk.
+std::optional<SequenceHeader> Demuxer::sequenceHeaderOf(int stream, std::optional<avi::Header> &avi)
+{
+    const AVCodecParameters *parameters = format_->streams[stream]->codecpar;
+    if (parameters->codec_id != AV_CODEC_ID_H264 && parameters->codec_id != AV_CODEC_ID_HEVC)
+        return std::nullopt;
+    if (auto header = sequenceHeaderIn(parameters->codec_id, parameters->extradata, parameters->extradata_size))
+        return header;
+    const auto read = [this](qint64 offset, qint64 size) { return readAside(offset, size); };
+    if (!avi)
+        avi = avi::readHeader(read);
+    if (!avi)
+        return std::nullopt;
+    const QByteArray chunk = avi::firstChunk(read, *avi, format_->streams[stream]->id, firstChunkBytes);
+    return sequenceHeaderIn(parameters->codec_id, reinterpret_cast<const uint8_t *>(chunk.constData()), chunk.size());
+}
+
 OpenResult Demuxer::openStreams()
 {
     AVFormatContext *context = format_.get();
     // A picture past the budget fails the clip before probing decodes any of
-    // it; what its header does not tell yet is checked again once probed.
+    // it, by what its header declares; what it does not tell yet is checked
+    // again once probed.
+    std::optional<avi::Header> avi;
+    std::vector<std::optional<SequenceHeader>> headers(context->nb_streams);
     for (unsigned i = 0; i < context->nb_streams; ++i) {
         const AVCodecParameters *parameters = context->streams[i]->codecpar;
-        if (parameters->codec_type == AVMEDIA_TYPE_VIDEO && !budget::pictureFits(*parameters))
-            return OpenResult::NotDecodable;
+        if (parameters->codec_type != AVMEDIA_TYPE_VIDEO)
+            continue;
+        headers[i] = sequenceHeaderOf(int(i), avi);
+        if (!budget::pictureFits(budget::pictureNeeds(*parameters, headers[i])))
+            return OpenResult::TooLarge;
     }
     // Probing decodes the first frames: no picture beyond the limit.
     std::vector<AVDictionary *> probing(context->nb_streams, nullptr);
@@ -161,6 +206,16 @@ OpenResult Demuxer::openStreams()
     streams_[Sound] = av_find_best_stream(context, AVMEDIA_TYPE_AUDIO, -1, streams_[Picture], nullptr, 0);
     for (int &stream : streams_)
         stream = qMax(-1, stream);
+    if (streams_[Picture] >= 0) {
+        // Probing has told the picture's format, and may have found the
+        // header in the stream.
+        std::optional<SequenceHeader> &header = headers[size_t(streams_[Picture])];
+        if (!header)
+            header = sequenceHeaderOf(streams_[Picture], avi);
+        if (!budget::pictureFits(budget::pictureNeeds(*stream(Picture)->codecpar, header)))
+            return OpenResult::TooLarge;
+        pictureHeader_ = header;
+    }
     // The packets of streams nobody reads are read and dropped, never skipped
     // by the demuxer: its skipping is not counted against the budget, and an
     // hour of them would go in one read.
