@@ -19,6 +19,12 @@ namespace {
 // row, counted across the steps that read them: how many one step reads
 // depends on the machine's speed.
 constexpr int brokenPacketsLimit = 100;
+// A picture stream that has given no picture from this many packets cannot
+// be read: a decoder that takes a stream for what it is not (an HEVC stream
+// without its codec's tag reads as raw pictures) fails every packet, or
+// takes each and gives nothing. A stream in order gives its first within
+// its reordering and its decoder's threads, some twenty packets at most.
+constexpr qint64 firstPictureLimit = 250;
 
 // The decoder context for the stream, not yet opened.
 Codec contextFor(const AVStream &stream)
@@ -147,6 +153,7 @@ void PictureDecoder::close()
     account_.reset();
     needs_ = {};
     broken_ = 0;
+    packets_ = pictures_ = 0;
     flushed_ = ended_ = tooLarge_ = false;
 }
 
@@ -185,13 +192,14 @@ Frame PictureDecoder::next(Demuxer &demuxer)
     Frame frame(av_frame_alloc());
     if (!frame || ended_)
         return {};
-    while (broken_ < brokenPacketsLimit) {
+    while (broken_ < brokenPacketsLimit && (pictures_ > 0 || packets_ < firstPictureLimit)) {
         const int received = avcodec_receive_frame(codec_.get(), frame.get());
         if (received >= 0) {
             if (!fits(*frame)) {
                 tooLarge_ = true;
                 break;
             }
+            ++pictures_;
             return frame;
         }
         if (received == AVERROR_EOF)
@@ -210,6 +218,7 @@ Frame PictureDecoder::next(Demuxer &demuxer)
             avcodec_send_packet(codec_.get(), nullptr);
             continue;
         }
+        ++packets_;
         if (avcodec_send_packet(codec_.get(), packet.get()) < 0)
             ++broken_;
         else

@@ -46,6 +46,9 @@ public:
     // holds back) or any more (ended()).
     Frame next(Demuxer &demuxer);
     bool ended() const { return ended_; }
+    // The decoder took packets and gave no picture from its first ones: the
+    // stream cannot be read, whatever it says it is.
+    bool failed() const { return ended_ && pictures_ == 0 && packets_ > 0; }
     // A picture came in a format or size whose decoder is past the budget.
     bool tooLarge() const { return tooLarge_; }
     // Starts again, after the demuxer's rewind.
@@ -63,6 +66,8 @@ private:
     budget::PictureNeeds needs_;
     // Broken packets in a row, however many calls and steps they are read in.
     int broken_ = 0;
+    qint64 packets_ = 0;  // packets given to the decoder since it opened
+    qint64 pictures_ = 0; // and pictures it gave
     bool flushed_ = false;
     bool ended_ = false;
     bool tooLarge_ = false;

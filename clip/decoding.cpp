@@ -33,7 +33,9 @@ OpenResult Decoding::open(const QByteArray &fileName, QDeadlineTimer deadline, q
     openSound();
 
     // The first picture, or without a picture the first sound: a clip that
-    // has neither cannot play.
+    // has neither cannot play. A picture stream that has packets and gives
+    // no picture from them fails the clip, as one the decoder refuses; one
+    // without any packet leaves the sound to play alone.
     if (picture_.isOpen()) {
         const AVRational rate = demuxer_.frameRate();
         frameUs_ = rate.num > 0 ? av_rescale(1'000'000, rate.den, rate.num) : 0;
@@ -41,6 +43,8 @@ OpenResult Decoding::open(const QByteArray &fileName, QDeadlineTimer deadline, q
         if (!pending_ && !demuxer_.timedOut() && !stopped()) {
             if (picture_.tooLarge())
                 return OpenResult::TooLarge;
+            if (picture_.failed())
+                return OpenResult::NotDecodable;
             picture_.close();
             demuxer_.dropStream(Demuxer::Picture);
         }

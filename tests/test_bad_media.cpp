@@ -263,6 +263,7 @@ enum class Crafted {
     H264High2160p,
     Hevc2160p,
     Hevc1080p10Bits,
+    HevcWithoutTag,
     PictureGrowingPastItsHeader,
     EmptyListsBeforeSoundWithoutRate,
     FolderNotUtf8,
@@ -1134,6 +1135,11 @@ QString TestBadMedia::makeCrafted(Crafted crafted, const QByteArray &folder)
             return QStringLiteral("cannot write ") + both;
         return ffmpeg({"-framerate", "25", "-i", both, "-c:v", "copy"}, clip);
     }
+    case Crafted::HevcWithoutTag: // as FFmpeg writes HEVC into an AVI: read back as raw pictures
+        return ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=10:duration=2", "-f", "lavfi", "-i",
+                       "sine=frequency=440:duration=2", "-c:v", "libx265", "-preset", "ultrafast", "-x265-params",
+                       "log-level=error", "-c:a", "pcm_s16le"},
+                      clip);
     case Crafted::OneHugeSoundChunk:             // 2 s of pictures, and 40 minutes of 8 kHz sound in one 20 MB chunk
     case Crafted::SoundChunkPastLargestPacket: { // or 108 minutes in one of 52 MB, past the largest packet
         const QString samples
@@ -1447,6 +1453,9 @@ void TestBadMedia::aCraftedClipPlaysInTimeOrFailsAtOnce_data()
     row("H.264 High 2160p, 4 references", Crafted::H264High2160p) << plays << plays << 2000 << -1 << true;
     row("HEVC 2160p, 4 references", Crafted::Hevc2160p) << plays << plays << 2000 << -1 << true;
     row("HEVC 1080p at 10 bits", Crafted::Hevc1080p10Bits) << plays << plays << 2000 << -1 << true;
+    // No picture comes of its packets: the clip fails, though its sound plays.
+    row("HEVC without its tag (raw pictures)", Crafted::HevcWithoutTag)
+        << notDecodable << notDecodable << 0 << -1 << false;
     row("folder name not UTF-8", Crafted::FolderNotUtf8) << plays << plays << 4000 << -1 << false;
     row("not readable", Crafted::NotReadable)
         << tk::mediatext::notReadable << tk::mediatext::notReadable << 0 << -1 << false;
