@@ -10,34 +10,67 @@
 #include "clip/av_handle.h"
 #include "clip/budget.h"
 #include "clip/demuxer.h"
+#include "clip/sequence_header.h"
 #include "clip/sound_convert.h"
 
 #include <functional>
+#include <memory>
+#include <optional>
 
 namespace clip {
 
-// A decoder context for the stream, or null when the stream cannot be decoded.
-// Pictures beyond budget::largestPicture are refused by the decoder.
+// A decoder context for the stream on one thread, or null when the stream
+// cannot be decoded. Pictures beyond budget::largestPicture are refused by
+// the decoder.
 Codec openDecoder(const AVStream &stream);
 
+// The pictures of a stream, decoded within the picture budget
+// (clip/budget.h): its needs are counted from what the stream declares
+// before the decoder opens, counted again with the decoder's own figures and
+// the first picture's real format, and the decoder's frames are counted as
+// they are made: a frame that would take them past what the needs allow is
+// not made, and the decoder takes it for a broken picture.
 class PictureDecoder {
 public:
-    bool open(const AVStream &stream);
-    void close() { *this = PictureDecoder(); }
+    PictureDecoder() = default;
+    ~PictureDecoder() { close(); }
+    PictureDecoder(const PictureDecoder &) = delete;
+    PictureDecoder &operator=(const PictureDecoder &) = delete;
+
+    // The stream's decoder, with the stream's sequence header where it has
+    // one: Opened, TooLarge past the budget, or NotDecodable.
+    OpenResult open(const AVStream &stream, const std::optional<SequenceHeader> &header);
+    void close();
     bool isOpen() const { return bool(codec_); }
     // The next picture in order; null when there is none now (the demuxer
     // holds back) or any more (ended()).
     Frame next(Demuxer &demuxer);
     bool ended() const { return ended_; }
+    // The decoder took packets and gave no picture from its first ones: the
+    // stream cannot be read, whatever it says it is.
+    bool failed() const { return ended_ && pictures_ == 0 && packets_ > 0; }
+    // A picture came in a format or size whose decoder is past the budget.
+    bool tooLarge() const { return tooLarge_; }
     // Starts again, after the demuxer's rewind.
     void restart();
 
+    struct Account;
+
 private:
+    bool fits(const AVFrame &frame);
+
+    // Declared before the decoder, which goes first: its threads may be
+    // making a frame until then.
+    std::shared_ptr<Account> account_;
     Codec codec_;
+    budget::PictureNeeds needs_;
     // Broken packets in a row, however many calls and steps they are read in.
     int broken_ = 0;
+    qint64 packets_ = 0;  // packets given to the decoder since it opened
+    qint64 pictures_ = 0; // and pictures it gave
     bool flushed_ = false;
     bool ended_ = false;
+    bool tooLarge_ = false;
 };
 
 class SoundDecoder {

@@ -26,17 +26,25 @@ OpenResult Decoding::open(const QByteArray &fileName, QDeadlineTimer deadline, q
         return opened;
     // A picture that cannot be decoded, or not within the clip's budget, is
     // no clip to play, whatever its sound.
-    if (const AVStream *stream = demuxer_.stream(Demuxer::Picture); stream && !picture_.open(*stream))
-        return OpenResult::NotDecodable;
+    if (const AVStream *stream = demuxer_.stream(Demuxer::Picture); stream) {
+        if (const OpenResult opened = picture_.open(*stream, demuxer_.pictureHeader()); opened != OpenResult::Opened)
+            return opened;
+    }
     openSound();
 
     // The first picture, or without a picture the first sound: a clip that
-    // has neither cannot play.
+    // has neither cannot play. A picture stream that has packets and gives
+    // no picture from them fails the clip, as one the decoder refuses; one
+    // without any packet leaves the sound to play alone.
     if (picture_.isOpen()) {
         const AVRational rate = demuxer_.frameRate();
         frameUs_ = rate.num > 0 ? av_rescale(1'000'000, rate.den, rate.num) : 0;
         pending_ = nextFrame();
-        if (!pending_) {
+        if (!pending_ && !demuxer_.timedOut() && !stopped()) {
+            if (picture_.tooLarge())
+                return OpenResult::TooLarge;
+            if (picture_.failed())
+                return OpenResult::NotDecodable;
             picture_.close();
             demuxer_.dropStream(Demuxer::Picture);
         }

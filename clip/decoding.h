@@ -5,7 +5,8 @@
 // queue, the sound decoded into the sound output ahead of the clock, and the
 // clock kept with the sound while it is heard. Open reads the container,
 // opens the decoders and decodes the first picture (or, without one, the
-// first sound), all within one time limit. Each step does a bounded amount of
+// first sound), all within one time limit: a picture stream that gives no
+// picture fails it, whatever its sound. Each step does a bounded amount of
 // work: at most one picture decoded and converted, and a budget of reads,
 // so a stop is never held up by more than that.
 //

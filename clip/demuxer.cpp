@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "clip/demuxer.h"
 
+#include "clip/avi_header.h"
 #include "clip/sound_limits.h"
 
 #include <QtEndian>
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -24,37 +26,20 @@ OpenResult resultOf(int error)
     return OpenResult::NotDecodable;
 }
 
-quint32 le32At(const QByteArray &bytes, qsizetype at)
-{
-    return at + 4 <= bytes.size() ? qFromLittleEndian<quint32>(bytes.constData() + at) : 0;
-}
-
 // The AVI's sound streams whose header claims no sample rate, FFmpeg's AVI
 // reader refuses the whole file for: each as its stream's number and the
 // place of the rate in the file. Only the header list is looked at.
 std::vector<std::pair<int, qint64>> soundsWithoutRate(const Input &input)
 {
     std::vector<std::pair<int, qint64>> found;
-    const QByteArray head = input.readAt(0, 64 * 1024);
-    if (!head.startsWith("RIFF") || head.mid(8, 4) != "AVI " || head.mid(12, 4) != "LIST" || head.mid(20, 4) != "hdrl")
+    const std::optional<avi::Header> header
+        = avi::readHeader([&](qint64 offset, qint64 size) { return input.readAt(offset, size); });
+    if (!header)
         return found;
-    const qsizetype end = qMin<qsizetype>(head.size(), 20 + qsizetype(le32At(head, 16)));
-    int stream = 0;
-    for (qsizetype at = 24; at + 8 <= end;) {
-        const qsizetype size = qsizetype(le32At(head, at + 4));
-        if (head.mid(at, 4) == "LIST" && head.mid(at + 8, 4) == "strl") {
-            bool sound = false;
-            for (qsizetype in = at + 12; in + 8 <= qMin(end, at + 8 + size);) {
-                const qsizetype part = qsizetype(le32At(head, in + 4));
-                if (head.mid(in, 4) == "strh")
-                    sound = head.mid(in + 8, 4) == "auds";
-                if (head.mid(in, 4) == "strf" && sound && part >= 8 && le32At(head, in + 12) == 0)
-                    found.emplace_back(stream, in + 12);
-                in += 8 + part + (part & 1);
-            }
-            ++stream;
-        }
-        at += 8 + size + (size & 1);
+    for (size_t stream = 0; stream < header->streams.size(); ++stream) {
+        const avi::Stream &s = header->streams[stream];
+        if (s.type == "auds" && s.rateAt >= 0 && s.rate == 0)
+            found.emplace_back(int(stream), s.rateAt);
     }
     return found;
 }
@@ -80,6 +65,7 @@ void Demuxer::close()
     format_.reset();
     input_.close();
     streams_[Picture] = streams_[Sound] = -1;
+    pictureHeader_.reset();
     ended_ = false;
     bytesLeft_ = std::numeric_limits<qint64>::max();
     readUntil_ = QDeadlineTimer(QDeadlineTimer::Forever);
@@ -152,15 +138,59 @@ OpenResult Demuxer::openFormat(AVIOContext *io, QDeadlineTimer deadline)
     return openStreams();
 }
 
+// Up to size bytes of the file at offset, aside from the demuxer's reading:
+// through the file's own handle, or the reader of a clip from memory, which
+// is put back where it stood.
+QByteArray Demuxer::readAside(qint64 offset, qint64 size)
+{
+    if (input_.io())
+        return input_.readAt(offset, size);
+    AVIOContext *io = format_ ? format_->pb : nullptr;
+    if (!io || size <= 0)
+        return {};
+    const int64_t was = avio_tell(io);
+    QByteArray bytes(qsizetype(size), '\0');
+    int got = -1;
+    if (avio_seek(io, offset, SEEK_SET) >= 0)
+        got = avio_read(io, reinterpret_cast<unsigned char *>(bytes.data()), int(size));
+    avio_seek(io, was, SEEK_SET);
+    bytes.truncate(qMax(got, 0));
+    return bytes;
+}
+
+// The picture stream's sequence header, where its codec has one: in the
+// stream's extra data, or else at the start of its first chunk.
+std::optional<SequenceHeader> Demuxer::sequenceHeaderOf(int stream, std::optional<avi::Header> &avi)
+{
+    const AVCodecParameters *parameters = format_->streams[stream]->codecpar;
+    if (parameters->codec_id != AV_CODEC_ID_H264 && parameters->codec_id != AV_CODEC_ID_HEVC)
+        return std::nullopt;
+    if (auto header = sequenceHeaderIn(parameters->codec_id, parameters->extradata, parameters->extradata_size))
+        return header;
+    const auto read = [this](qint64 offset, qint64 size) { return readAside(offset, size); };
+    if (!avi)
+        avi = avi::readHeader(read);
+    if (!avi)
+        return std::nullopt;
+    const QByteArray chunk = avi::firstChunk(read, *avi, format_->streams[stream]->id, firstChunkBytes);
+    return sequenceHeaderIn(parameters->codec_id, reinterpret_cast<const uint8_t *>(chunk.constData()), chunk.size());
+}
+
 OpenResult Demuxer::openStreams()
 {
     AVFormatContext *context = format_.get();
     // A picture past the budget fails the clip before probing decodes any of
-    // it; what its header does not tell yet is checked again once probed.
+    // it, by what its header declares; what it does not tell yet is checked
+    // again once probed.
+    std::optional<avi::Header> avi;
+    std::vector<std::optional<SequenceHeader>> headers(context->nb_streams);
     for (unsigned i = 0; i < context->nb_streams; ++i) {
         const AVCodecParameters *parameters = context->streams[i]->codecpar;
-        if (parameters->codec_type == AVMEDIA_TYPE_VIDEO && !budget::pictureFits(*parameters))
-            return OpenResult::NotDecodable;
+        if (parameters->codec_type != AVMEDIA_TYPE_VIDEO)
+            continue;
+        headers[i] = sequenceHeaderOf(int(i), avi);
+        if (!budget::pictureFits(budget::pictureNeeds(*parameters, headers[i])))
+            return OpenResult::TooLarge;
     }
     // Probing decodes the first frames: no picture beyond the limit.
     std::vector<AVDictionary *> probing(context->nb_streams, nullptr);
@@ -176,6 +206,16 @@ OpenResult Demuxer::openStreams()
     streams_[Sound] = av_find_best_stream(context, AVMEDIA_TYPE_AUDIO, -1, streams_[Picture], nullptr, 0);
     for (int &stream : streams_)
         stream = qMax(-1, stream);
+    if (streams_[Picture] >= 0) {
+        // Probing has told the picture's format, and may have found the
+        // header in the stream.
+        std::optional<SequenceHeader> &header = headers[size_t(streams_[Picture])];
+        if (!header)
+            header = sequenceHeaderOf(streams_[Picture], avi);
+        if (!budget::pictureFits(budget::pictureNeeds(*stream(Picture)->codecpar, header)))
+            return OpenResult::TooLarge;
+        pictureHeader_ = header;
+    }
     // The packets of streams nobody reads are read and dropped, never skipped
     // by the demuxer: its skipping is not counted against the budget, and an
     // hour of them would go in one read.

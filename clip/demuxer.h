@@ -14,8 +14,10 @@
 // another thread, which ends a read that blocks.
 
 #include "clip/av_handle.h"
+#include "clip/avi_header.h"
 #include "clip/budget.h"
 #include "clip/input.h"
+#include "clip/sequence_header.h"
 #include "toolkit/clip_module.h"
 
 #include <QByteArray>
@@ -24,6 +26,7 @@
 #include <atomic>
 #include <deque>
 #include <limits>
+#include <optional>
 
 namespace clip {
 
@@ -31,6 +34,10 @@ using tk::clip::OpenResult;
 
 class Demuxer {
 public:
+    // Of a picture stream's first chunk, what is read for its sequence
+    // header, which leads its first picture.
+    static constexpr qint64 firstChunkBytes = 64 * 1024;
+
     enum Kind { Picture, Sound };
 
     Demuxer();
@@ -54,6 +61,8 @@ public:
 
     // The stream of that kind, or null; a stream given up is never read again.
     const AVStream *stream(Kind kind) const;
+    // The picture stream's sequence header, where it has one (H.264, HEVC).
+    const std::optional<SequenceHeader> &pictureHeader() const { return pictureHeader_; }
     void dropStream(Kind kind);
 
     // Allows reading that many more bytes from the file, each packet counted
@@ -92,6 +101,8 @@ private:
     };
     OpenResult openFormat(AVIOContext *io, QDeadlineTimer deadline);
     OpenResult openStreams();
+    QByteArray readAside(qint64 offset, qint64 size);
+    std::optional<SequenceHeader> sequenceHeaderOf(int stream, std::optional<avi::Header> &avi);
     void clearQueues();
     static int interrupted(void *demuxer);
 
@@ -100,6 +111,7 @@ private:
     QDeadlineTimer deadline_;
     const std::atomic<bool> *stop_ = nullptr;
     int streams_[2] = {-1, -1};
+    std::optional<SequenceHeader> pictureHeader_;
     Queue queues_[2];
     bool ended_ = false;
     qint64 bytesLeft_ = std::numeric_limits<qint64>::max();

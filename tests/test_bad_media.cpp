@@ -25,6 +25,7 @@
 #include "tests/support/fixture.h"
 #include "tests/support/media.h"
 #include "tests/support/paths.h"
+#include "clip/budget.h"
 #include "clip/watch.h"
 #include "toolkit/dispatcher.h"
 #include "toolkit/qt_clip_module.h"
@@ -42,6 +43,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QSet>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -253,9 +255,39 @@ enum class Crafted {
     PictureLargerThanItsHeader,
     PlaylistNamingAPipe,
     PlaylistNamingAClip,
+    H264High1080p60,
+    Hevc1080p,
+    Vp91080p,
+    Mjpeg1080p,
+    H264High1440p,
+    H264High2160p,
+    Hevc2160p,
+    Hevc1080p10Bits,
+    HevcWithoutTag,
+    PictureGrowingPastItsHeader,
+    EmptyListsBeforeSoundWithoutRate,
     FolderNotUtf8,
     NotReadable,
 };
+
+// Rows whose pictures are as large as ordinary video gets: 1080p and more.
+bool largePictures(Crafted crafted)
+{
+    switch (crafted) {
+    case Crafted::LargestPictures:
+    case Crafted::H264High1080p60:
+    case Crafted::Hevc1080p:
+    case Crafted::Vp91080p:
+    case Crafted::Mjpeg1080p:
+    case Crafted::H264High1440p:
+    case Crafted::H264High2160p:
+    case Crafted::Hevc2160p:
+    case Crafted::Hevc1080p10Bits:
+        return true;
+    default:
+        return false;
+    }
+}
 
 // The name of the crafted clip's folder: bytes, as one of them is not UTF-8.
 QByteArray folderOf(Crafted crafted)
@@ -373,6 +405,30 @@ QByteArray hugePictureAvi(bool headerToo)
     // The start of frame: marker, length, precision, height, width.
     return avi.replace(QByteArray("\xFF\xC0\x00\x11\x08\x00\x10\x00\x10", 9),
                        QByteArray("\xFF\xC0\x00\x11\x08\x3E\x80\x3E\x80", 9));
+}
+
+// A clip of ordinary video, as a camera or a phone makes it and a parent
+// converts it: 2 s of moving test pictures at that size and rate with a
+// 440 Hz tone, the picture coded with those arguments.
+QString ordinaryClip(const QString &clip, const QString &size, int rate, const QStringList &picture,
+                     const QString &sound = QStringLiteral("aac"))
+{
+    return ffmpeg(QStringList{"-f", "lavfi", "-i",
+                              QStringLiteral("testsrc2=size=%1:rate=%2:duration=2").arg(size).arg(rate), "-f", "lavfi",
+                              "-i", "sine=frequency=440:duration=2:sample_rate=48000"}
+                      + picture + QStringList{"-c:a", sound},
+                  clip);
+}
+
+// The clip's sound stream made to claim 0 samples a second, in its format.
+QString withoutRate(const QString &clip)
+{
+    QByteArray avi = readFile(clip);
+    const qsizetype format = avi.indexOf("strf", avi.indexOf("auds"));
+    if (format < 0)
+        return QStringLiteral("no sound header");
+    putLe32(avi, format + 12, 0);
+    return writeFile(clip, avi) ? QString() : clip;
 }
 
 // A clip of 6 s of moving pictures whose sound, in the codec, has that many
@@ -887,6 +943,9 @@ private:
         return mode_ == Mode::NoClipModule ? dir_.filePath(QStringLiteral("velkclip.so")) : clipModulePath();
     }
 
+    // Makes the crafted clip in its folder at its first use; empty when it is
+    // there, otherwise why not.
+    QString craft(Crafted crafted, QByteArray &folder);
     QString makeCrafted(Crafted crafted, const QByteArray &folder);
 
     Mode mode_;
@@ -894,6 +953,7 @@ private:
     bool soundDevice_ = false;
     QTemporaryDir dir_;
     QString previousDir_;
+    QSet<int> crafted_; // the crafted clips made
 };
 
 void TestBadMedia::initTestCase()
@@ -966,14 +1026,22 @@ void TestBadMedia::initTestCase()
         }
     }
 
-    const QByteArray crafted = QFile::encodeName(dir_.filePath(QStringLiteral("crafted")));
+    // The crafted clips are made at their first use (craft): the large ones
+    // take seconds each, and some runs play none.
     QVERIFY(QDir(dir_.path()).mkdir(QStringLiteral("crafted")));
-    for (int c = 0; c <= int(Crafted::NotReadable); ++c) {
-        const QByteArray folder = crafted + '/' + folderOf(Crafted(c));
-        QCOMPARE(::mkdir(folder.constData(), 0755), 0);
-        const QString why = makeCrafted(Crafted(c), folder);
-        QVERIFY2(why.isEmpty(), qPrintable(why));
-    }
+}
+
+QString TestBadMedia::craft(Crafted crafted, QByteArray &folder)
+{
+    folder = QFile::encodeName(dir_.filePath(QStringLiteral("crafted/"))) + folderOf(crafted);
+    if (crafted_.contains(int(crafted)))
+        return {};
+    if (::mkdir(folder.constData(), 0755) != 0)
+        return QStringLiteral("cannot make the folder of crafted clip %1").arg(int(crafted));
+    QString why = makeCrafted(crafted, folder);
+    if (why.isEmpty())
+        crafted_.insert(int(crafted));
+    return why;
 }
 
 QString TestBadMedia::makeCrafted(Crafted crafted, const QByteArray &folder)
@@ -1016,9 +1084,62 @@ QString TestBadMedia::makeCrafted(Crafted crafted, const QByteArray &folder)
         return ffmpeg({"-f", "lavfi", "-i", "color=black:size=4096x4096:rate=25:duration=0.08", "-c:v", "libx264",
                        "-preset", "ultrafast", "-pix_fmt", "yuv444p10le", "-x264-params", "ref=16"},
                       clip);
-    case Crafted::DeepFormat: // 7.5 MiB a frame, for each of the frames it may refer to
-        return ffmpeg({"-f", "lavfi", "-i", "color=black:size=1280x1024:rate=25:duration=0.08", "-c:v", "libx264",
-                       "-preset", "ultrafast", "-pix_fmt", "yuv444p10le"},
+    case Crafted::DeepFormat: // 1080p with 16 frames referred to: 12 MB a frame at 4:4:4 and 10 bits, 3 MB at 4:2:0
+        return ffmpeg({"-f", "lavfi", "-i", "color=black:size=1920x1080:rate=25:duration=0.08", "-c:v", "libx264",
+                       "-preset", "ultrafast", "-pix_fmt", "yuv444p10le", "-x264-params", "ref=16"},
+                      clip);
+    case Crafted::H264High1080p60:
+        return ordinaryClip(
+            clip, "1920x1080", 60,
+            {"-c:v", "libx264", "-preset", "veryfast", "-profile:v", "high", "-x264-params", "ref=4:bframes=3"});
+    case Crafted::Hevc1080p:
+        return ordinaryClip(
+            clip, "1920x1080", 10,
+            {"-c:v", "libx265", "-preset", "ultrafast", "-x265-params", "ref=4:log-level=error", "-tag:v", "HEVC"});
+    case Crafted::Vp91080p:
+        return ordinaryClip(clip, "1920x1080", 10, {"-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8"});
+    case Crafted::Mjpeg1080p:
+        return ordinaryClip(clip, "1920x1080", 10, {"-c:v", "mjpeg"});
+    case Crafted::H264High1440p: // 5.5 MB a frame: refused by a worst case of 18 frames of it
+        return ordinaryClip(
+            clip, "2560x1440", 10,
+            {"-c:v", "libx264", "-preset", "veryfast", "-profile:v", "high", "-x264-params", "ref=4:bframes=3"},
+            QStringLiteral("pcm_s16le"));
+    case Crafted::H264High2160p:
+        return ordinaryClip(
+            clip, "3840x2160", 10,
+            {"-c:v", "libx264", "-preset", "veryfast", "-profile:v", "high", "-x264-params", "ref=4:bframes=3"});
+    case Crafted::Hevc2160p:
+        return ordinaryClip(
+            clip, "3840x2160", 10,
+            {"-c:v", "libx265", "-preset", "ultrafast", "-x265-params", "ref=4:log-level=error", "-tag:v", "HEVC"});
+    case Crafted::Hevc1080p10Bits: // 6.2 MB a frame: refused by a worst case of 18 frames of it
+        return ordinaryClip(clip, "1920x1080", 10,
+                            {"-c:v", "libx265", "-preset", "ultrafast", "-x265-params", "ref=4:log-level=error",
+                             "-pix_fmt", "yuv420p10le", "-tag:v", "HEVC"});
+    case Crafted::PictureGrowingPastItsHeader: { // 2 s of 320 x 240, then 100 MB frames shown 2 late
+        const QString small = QFile::decodeName(folder + "/small.h264");
+        const QString large = QFile::decodeName(folder + "/large.h264");
+        const QString both = QFile::decodeName(folder + "/both.h264");
+        if (QString why = ffmpeg({"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=2", "-c:v", "libx264",
+                                  "-preset", "ultrafast", "-f", "h264"},
+                                 small);
+            !why.isEmpty())
+            return why;
+        if (QString why = ffmpeg({"-f", "lavfi", "-i", "color=black:size=4096x4096:rate=25:duration=0.32", "-c:v",
+                                  "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv444p10le", "-x264-params",
+                                  "ref=16:bframes=3", "-f", "h264"},
+                                 large);
+            !why.isEmpty())
+            return why;
+        if (!writeFile(both, readFile(small) + readFile(large)))
+            return QStringLiteral("cannot write ") + both;
+        return ffmpeg({"-framerate", "25", "-i", both, "-c:v", "copy"}, clip);
+    }
+    case Crafted::HevcWithoutTag: // as FFmpeg writes HEVC into an AVI: read back as raw pictures
+        return ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=10:duration=2", "-f", "lavfi", "-i",
+                       "sine=frequency=440:duration=2", "-c:v", "libx265", "-preset", "ultrafast", "-x265-params",
+                       "log-level=error", "-c:a", "pcm_s16le"},
                       clip);
     case Crafted::OneHugeSoundChunk:             // 2 s of pictures, and 40 minutes of 8 kHz sound in one 20 MB chunk
     case Crafted::SoundChunkPastLargestPacket: { // or 108 minutes in one of 52 MB, past the largest packet
@@ -1029,18 +1150,30 @@ QString TestBadMedia::makeCrafted(Crafted crafted, const QByteArray &folder)
                        "atrim=end_sample=" + samples + ",asetnsamples=n=" + samples, "-c:v", "mjpeg", "-c:a", "pcm_u8"},
                       clip);
     }
-    case Crafted::SoundWithoutRate: { // the sound's header claims 0 samples a second
+    case Crafted::SoundWithoutRate: // the sound's header claims 0 samples a second
+    case Crafted::EmptyListsBeforeSoundWithoutRate: {
         if (QString why = ffmpeg({"-f", "lavfi", "-i", "testsrc=size=80x60:rate=10:duration=2", "-f", "lavfi", "-i",
                                   "sine=duration=2:sample_rate=22050", "-c:v", "mjpeg", "-c:a", "pcm_s16le"},
                                  clip);
             !why.isEmpty())
             return why;
-        QByteArray avi = readFile(clip);
-        const qsizetype format = avi.indexOf("strf", avi.indexOf("auds"));
-        if (format < 0)
-            return QStringLiteral("no sound header");
-        putLe32(avi, format + 12, 0);
-        return writeFile(clip, avi) ? QString() : clip;
+        if (crafted == Crafted::EmptyListsBeforeSoundWithoutRate) {
+            // 3000 stream lists that hold no stream header before the
+            // sound's: FFmpeg counts no stream for them.
+            QByteArray avi = readFile(clip);
+            const qsizetype sound = avi.lastIndexOf("LIST", avi.indexOf("auds"));
+            if (sound < 0 || avi.mid(sound + 8, 4) != "strl" || avi.mid(12, 4) != "LIST")
+                return QStringLiteral("no sound stream list");
+            QByteArray empty;
+            for (int i = 0; i < 3000; ++i)
+                empty += list("strl", {});
+            avi.insert(sound, empty);
+            putLe32(avi, 4, qFromLittleEndian<quint32>(avi.constData() + 4) + quint32(empty.size()));
+            putLe32(avi, 16, qFromLittleEndian<quint32>(avi.constData() + 16) + quint32(empty.size()));
+            if (!writeFile(clip, avi))
+                return QStringLiteral("cannot write ") + clip;
+        }
+        return withoutRate(clip);
     }
     case Crafted::SevenOneFloatSound: // 32-bit float in eight channels, each sample frame a packet
         return ffmpeg({"-f", "lavfi", "-i", "testsrc=size=80x60:rate=10:duration=6", "-f", "lavfi", "-i",
@@ -1264,41 +1397,69 @@ void TestBadMedia::aCraftedClipPlaysInTimeOrFailsAtOnce_data()
     // A clip time past a change in the sound, from where the picture still
     // moves and, with a device, the sound is still heard; -1: not looked at.
     QTest::addColumn<int>("liveAfterMs");
-    const QString plays, notDecodable = tk::mediatext::notDecodable;
+    // It shows its picture, and with a device its 2 s tone is heard.
+    QTest::addColumn<bool>("pictureAndTone");
+    const QString plays, notDecodable = tk::mediatext::notDecodable, tooLarge = tk::mediatext::tooLarge;
     const auto row
         = [](const char *name, Crafted crafted) -> QTestData & { return QTest::newRow(name) << int(crafted); };
-    row("ten frames a second", Crafted::TenFramesASecond) << plays << plays << 3000 << -1;
-    row("picture and sound", Crafted::PictureAndSound) << plays << plays << 4000 << -1;
+    row("ten frames a second", Crafted::TenFramesASecond) << plays << plays << 3000 << -1 << false;
+    row("picture and sound", Crafted::PictureAndSound) << plays << plays << 4000 << -1 << false;
     // Whether there is a device only the audio thread finds out: unheard, the
     // sound-only clip plays its length in silence, never a format error.
-    row("sound only", Crafted::SoundOnly) << plays << plays << 2000 << -1;
-    row("sound shorter than picture", Crafted::SoundShorterThanPicture) << plays << plays << 8000 << -1;
-    row("one picture, then long sound", Crafted::OnePictureThenLongSound) << plays << plays << -1 << -1;
-    row("sound from 5.1 to mono (AC3)", Crafted::SoundFiveOneThenMono) << plays << plays << 6000 << 4000;
-    row("sound from stereo to mono (MP2)", Crafted::SoundStereoThenMono) << plays << plays << 6000 << 4000;
-    row("4096 x 4096 noise pictures", Crafted::LargestPictures) << plays << plays << 1600 << -1;
-    // Past the clip's memory budget: the picture fails at once; the sound
-    // alone is given up, and the picture plays.
-    row("16 reference frames of 4096 x 4096", Crafted::ManyReferenceFrames) << notDecodable << notDecodable << 0 << -1;
-    // Within the budget at 4:2:0, past it at the stream's own format.
-    row("1280 x 1024 at 4:4:4 and 10 bits", Crafted::DeepFormat) << notDecodable << notDecodable << 0 << -1;
-    row("one 20 MB sound chunk", Crafted::OneHugeSoundChunk) << plays << plays << 2000 << -1;
-    row("one 52 MB sound chunk", Crafted::SoundChunkPastLargestPacket) << plays << plays << 2000 << -1;
-    row("sound claiming 0 Hz", Crafted::SoundWithoutRate) << plays << plays << 2000 << -1;
-    row("7.1 float sound", Crafted::SevenOneFloatSound) << plays << plays << 6000 << 4000;
+    row("sound only", Crafted::SoundOnly) << plays << plays << 2000 << -1 << false;
+    row("sound shorter than picture", Crafted::SoundShorterThanPicture) << plays << plays << 8000 << -1 << false;
+    row("one picture, then long sound", Crafted::OnePictureThenLongSound) << plays << plays << -1 << -1 << false;
+    row("sound from 5.1 to mono (AC3)", Crafted::SoundFiveOneThenMono) << plays << plays << 6000 << 4000 << false;
+    row("sound from stereo to mono (MP2)", Crafted::SoundStereoThenMono) << plays << plays << 6000 << 4000 << false;
+    row("4096 x 4096 noise pictures", Crafted::LargestPictures) << plays << plays << 1600 << -1 << false;
+    // Past the clip's memory budget: the picture fails at once with the box
+    // that says so; the sound alone is given up, and the picture plays.
+    row("16 reference frames of 4096 x 4096", Crafted::ManyReferenceFrames) << tooLarge << tooLarge << 0 << -1 << false;
+    // Within the budget at 4:2:0 and 8 bits, past it at the stream's own format.
+    row("1080p at 4:4:4 and 10 bits, 16 references", Crafted::DeepFormat) << tooLarge << tooLarge << 0 << -1 << false;
+    // Its header declares what fits, and a new one midway 16 references of
+    // 4096 x 4096 at 4:4:4 and 10 bits, each shown two frames late: the
+    // decoder makes no frame past what the first allowed, the large pictures
+    // are lost, and the clip ends with the small ones.
+    row("320 x 240, then 4096 x 4096 frames of 100 MB", Crafted::PictureGrowingPastItsHeader)
+        << plays << plays << 2000 << -1 << false;
+    row("one 20 MB sound chunk", Crafted::OneHugeSoundChunk) << plays << plays << 2000 << -1 << false;
+    row("one 52 MB sound chunk", Crafted::SoundChunkPastLargestPacket) << plays << plays << 2000 << -1 << false;
+    row("sound claiming 0 Hz", Crafted::SoundWithoutRate) << plays << plays << 2000 << -1 << false;
+    // The stream to drop is counted as FFmpeg counts: heard, its sound would
+    // play 5.3 s at the lowest rate.
+    row("sound claiming 0 Hz after empty stream lists", Crafted::EmptyListsBeforeSoundWithoutRate)
+        << plays << plays << 2000 << -1 << false;
+    row("7.1 float sound", Crafted::SevenOneFloatSound) << plays << plays << 6000 << 4000 << false;
     // Broken pictures here and there cost only themselves; a decoder that
     // fails a hundred times in a row gives up, and the clip ends with its
     // last good picture. Pictures the decoder holds back come out at the end.
-    row("every other picture broken", Crafted::ScatteredBrokenPictures) << plays << plays << 6000 << -1;
-    row("120 pictures in a row broken", Crafted::BrokenRun) << plays << plays << 600 << -1;
-    row("B-frames", Crafted::BFrames) << plays << plays << 3000 << -1;
-    row("16000 x 16000 picture", Crafted::HugePicture) << notDecodable << notDecodable << 0 << -1;
+    row("every other picture broken", Crafted::ScatteredBrokenPictures) << plays << plays << 6000 << -1 << false;
+    row("120 pictures in a row broken", Crafted::BrokenRun) << plays << plays << 600 << -1 << false;
+    row("B-frames", Crafted::BFrames) << plays << plays << 3000 << -1 << false;
+    row("16000 x 16000 picture", Crafted::HugePicture) << tooLarge << tooLarge << 0 << -1 << false;
+    // Its header hides the size: the decoder refuses a picture it cannot
+    // read in its budget, and nothing is left to play.
     row("picture larger than its header", Crafted::PictureLargerThanItsHeader)
-        << notDecodable << notDecodable << 0 << -1;
-    row("playlist naming a pipe", Crafted::PlaylistNamingAPipe) << notDecodable << notDecodable << 0 << -1;
-    row("playlist naming a clip", Crafted::PlaylistNamingAClip) << notDecodable << notDecodable << 0 << -1;
-    row("folder name not UTF-8", Crafted::FolderNotUtf8) << plays << plays << 4000 << -1;
-    row("not readable", Crafted::NotReadable) << tk::mediatext::notReadable << tk::mediatext::notReadable << 0 << -1;
+        << notDecodable << notDecodable << 0 << -1 << false;
+    row("playlist naming a pipe", Crafted::PlaylistNamingAPipe) << notDecodable << notDecodable << 0 << -1 << false;
+    row("playlist naming a clip", Crafted::PlaylistNamingAClip) << notDecodable << notDecodable << 0 << -1 << false;
+    // Ordinary video of a family's camera or phone plays within the budget,
+    // its decoder's frames counted from what the stream declares.
+    row("H.264 High 1080p at 60 fps, 4 references", Crafted::H264High1080p60) << plays << plays << 2000 << -1 << true;
+    row("HEVC 1080p", Crafted::Hevc1080p) << plays << plays << 2000 << -1 << true;
+    row("VP9 1080p", Crafted::Vp91080p) << plays << plays << 2000 << -1 << true;
+    row("Motion JPEG 1080p", Crafted::Mjpeg1080p) << plays << plays << 2000 << -1 << true;
+    row("H.264 High 1440p, 4 references, PCM sound", Crafted::H264High1440p) << plays << plays << 2000 << -1 << true;
+    row("H.264 High 2160p, 4 references", Crafted::H264High2160p) << plays << plays << 2000 << -1 << true;
+    row("HEVC 2160p, 4 references", Crafted::Hevc2160p) << plays << plays << 2000 << -1 << true;
+    row("HEVC 1080p at 10 bits", Crafted::Hevc1080p10Bits) << plays << plays << 2000 << -1 << true;
+    // No picture comes of its packets: the clip fails, though its sound plays.
+    row("HEVC without its tag (raw pictures)", Crafted::HevcWithoutTag)
+        << notDecodable << notDecodable << 0 << -1 << false;
+    row("folder name not UTF-8", Crafted::FolderNotUtf8) << plays << plays << 4000 << -1 << false;
+    row("not readable", Crafted::NotReadable)
+        << tk::mediatext::notReadable << tk::mediatext::notReadable << 0 << -1 << false;
 }
 
 void TestBadMedia::aCraftedClipPlaysInTimeOrFailsAtOnce()
@@ -1311,6 +1472,7 @@ void TestBadMedia::aCraftedClipPlaysInTimeOrFailsAtOnce()
     QFETCH(QString, failureUnheard);
     QFETCH(int, lengthMs);
     QFETCH(int, liveAfterMs);
+    QFETCH(bool, pictureAndTone);
     // 48,000 packets a second are more than a sanitized build reads in real
     // time: there the clip only has to play and stop in time.
     if ((addressSanitizer || threadSanitizer) && Crafted(crafted) == Crafted::SevenOneFloatSound)
@@ -1319,7 +1481,9 @@ void TestBadMedia::aCraftedClipPlaysInTimeOrFailsAtOnce()
         failure = failureUnheard = Crafted(crafted) == Crafted::NotReadable ? failure : tk::mediatext::notDecodable;
     if (!soundDevice_)
         failure = failureUnheard;
-    const QByteArray folder = QFile::encodeName(dir_.filePath(QStringLiteral("crafted/"))) + folderOf(Crafted(crafted));
+    QByteArray folder;
+    const QString why = craft(Crafted(crafted), folder);
+    QVERIFY2(why.isEmpty(), qPrintable(why));
     QCOMPARE(::chdir(folder.constData()), 0);
     const auto back = qScopeGuard([&] { QDir::setCurrent(previousDir_); });
     auto window = darkWindow({250, 250});
@@ -1346,13 +1510,15 @@ void TestBadMedia::aCraftedClipPlaysInTimeOrFailsAtOnce()
     const auto expected = [&] {
         if (failure == tk::mediatext::notReadable)
             return tk::clip::OpenResult::NotReadable;
+        if (failure == tk::mediatext::tooLarge)
+            return tk::clip::OpenResult::TooLarge;
         return failure.isEmpty() ? tk::clip::OpenResult::Opened : tk::clip::OpenResult::NotDecodable;
     }();
     // What the server plays from the open on, to hear the sound past its
     // change; the recorder's stream is up first.
     Child recorder;
     const QString recording = dir_.filePath(QStringLiteral("heard.raw"));
-    const bool listen = mode_ == Mode::SoundDevice && liveAfterMs > 0;
+    const bool listen = mode_ == Mode::SoundDevice && (liveAfterMs > 0 || pictureAndTone);
     if (listen) {
         QVERIFY(server_->record(recorder, recording));
         QTest::qWait(1000);
@@ -1380,13 +1546,25 @@ void TestBadMedia::aCraftedClipPlaysInTimeOrFailsAtOnce()
         player->setDisplayRect(rect);
         player->play();
         // A stop while the decoding thread works ahead (the first pictures)
-        // returns at once, and play goes on from there.
-        QTRY_VERIFY_WITH_TIMEOUT(watch.state(*player).positionUs >= 100'000, kFrameWaitMs);
-        clock.restart();
-        player->stop();
-        const qint64 stopMs = clock.elapsed();
-        QVERIFY2(stopMs < stopPromptMs, qPrintable(QStringLiteral("stop took %1 ms").arg(stopMs)));
-        player->play();
+        // returns at once, and play goes on from there. A clip whose tone is
+        // listened to plays through first, whole: its stop comes as it plays
+        // again from its start.
+        qint64 stopMs = -1;
+        const auto stopsAtOnce = [&] {
+            QTRY_VERIFY_WITH_TIMEOUT(watch.state(*player).positionUs >= 100'000, kFrameWaitMs);
+            clock.restart();
+            player->stop();
+            stopMs = clock.elapsed();
+            QVERIFY2(stopMs < stopPromptMs, qPrintable(QStringLiteral("stop took %1 ms").arg(stopMs)));
+            player->play();
+        };
+        if (!pictureAndTone) {
+            stopsAtOnce();
+            if (QTest::currentTestFailed())
+                return;
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(anyPixelOtherThanGround(shot(*window), rect), kFrameWaitMs);
+        }
         // Meanwhile the GUI thread is free for events: decoding, conversion
         // and scaling happen elsewhere, and each of the player's wakes is
         // short.
@@ -1435,6 +1613,22 @@ void TestBadMedia::aCraftedClipPlaysInTimeOrFailsAtOnce()
                 QVERIFY2(qBlue(last) > 150 && qRed(last) < 80, qPrintable(QString::number(last, 16)));
             }
         }
+        if (listen && pictureAndTone) {
+            // The tone is heard; the server plays what it is given up to a
+            // second late, and a late start skips sound to keep up with the
+            // picture, so some of its 2 s may go.
+            QTest::qWait(1500);
+            recorder.end();
+            const qint64 loudMs = loudMsOf(readFile(recording), 60'000);
+            qInfo("%lld ms of the 2 s tone heard", loudMs);
+            QVERIFY2(loudMs >= 500, qPrintable(QStringLiteral("%1 ms of the 2 s tone heard").arg(loudMs)));
+        }
+        if (pictureAndTone) {
+            // From its end it plays again from its start.
+            stopsAtOnce();
+            if (QTest::currentTestFailed())
+                return;
+        }
         player->stop();
         // A stopped clip keeps nothing of its file and decoders.
         QVERIFY(!watch.state(*player).loaded);
@@ -1452,14 +1646,15 @@ void TestBadMedia::aCraftedClipPlaysInTimeOrFailsAtOnce()
                  qPrintable(QStringLiteral("%1 bytes of sound held").arg(most.soundBytes)));
     }
     player.reset();
-    // Nothing ever took more than a normal clip and a margin. AddressSanitizer
-    // keeps freed memory in its quarantine (256 MiB) to catch late uses, and
-    // the peak counts it: at 4096 x 4096, 24 MiB a picture, what the clip
-    // freed on the way soon outweighs what it ever held at once.
+    // Nothing ever took more than the clip's budget. AddressSanitizer keeps
+    // freed memory in its quarantine (256 MiB) to catch late uses, and the
+    // peak counts it: at 1080p and more, what the clip freed on the way soon
+    // outweighs what it ever held at once.
     const qint64 grown = peakKiB() - before;
     qInfo("the peak of memory grew by %lld KiB", grown);
-    if (!addressSanitizer || Crafted(crafted) != Crafted::LargestPictures)
-        QVERIFY2(grown < 160 * 1024, qPrintable(QStringLiteral("the peak of memory grew by %1 KiB").arg(grown)));
+    if (!addressSanitizer || !largePictures(Crafted(crafted)))
+        QVERIFY2(grown < clip::budget::clipBytes / 1024,
+                 qPrintable(QStringLiteral("the peak of memory grew by %1 KiB").arg(grown)));
 }
 
 void TestBadMedia::whatRunsWhileAClipOpensIsSafe_data()
@@ -1483,8 +1678,10 @@ void TestBadMedia::whatRunsWhileAClipOpensIsSafe()
     QVERIFY(clips);
     std::unique_ptr<tk::clip::Player> player = clips->createPlayer();
     tk::clip::Player *const opening = player.get();
-    const QByteArray heavy
-        = QFile::encodeName(dir_.filePath(QStringLiteral("crafted/"))) + folderOf(Crafted::LargestPictures) + "/1.avi";
+    QByteArray heavy;
+    const QString why = craft(Crafted::LargestPictures, heavy);
+    QVERIFY2(why.isEmpty(), qPrintable(why));
+    heavy += "/1.avi";
     const QByteArray other = QFile::encodeName(mediaFile(QStringLiteral("1.avi")));
 
     bool ranWhileOpening = false;

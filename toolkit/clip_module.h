@@ -21,7 +21,9 @@ class QWidget;
 
 namespace tk::clip {
 
-enum class OpenResult { Opened, NotFound, NotReadable, NotDecodable, NoAnswer };
+// NotDecodable: the game cannot read the clip; TooLarge: it can, but its
+// picture needs more memory than a clip may take.
+enum class OpenResult { Opened, NotFound, NotReadable, NotDecodable, TooLarge, NoAnswer };
 
 class Player {
 public:

@@ -56,6 +56,8 @@ void QtMediaPlayer::open()
         throw Failure(mediatext::notReadable);
     case clip::OpenResult::NotDecodable:
         throw Failure(mediatext::notDecodable);
+    case clip::OpenResult::TooLarge:
+        throw Failure(mediatext::tooLarge);
     case clip::OpenResult::NoAnswer:
         throw Failure(mediatext::noAnswer);
     }

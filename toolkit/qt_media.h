@@ -35,6 +35,8 @@ inline const QString notReadable = QStringLiteral("Die angegebene Datei kann nic
 inline const QString notDecodable
     = QStringLiteral("Die Datei kann nicht abgespielt werden. Ihr Format wird nicht erkannt "
                      "oder nicht unterstützt");
+inline const QString tooLarge
+    = QStringLiteral("Die Datei kann nicht abgespielt werden. Ihre Bilder sind zu groß, um sie hier abzuspielen");
 inline const QString noAnswer = QStringLiteral("Die Datei konnte nicht rechtzeitig geöffnet werden");
 inline const QString unknown = QStringLiteral("Unbekannter Fehlercode");
 } // namespace mediatext

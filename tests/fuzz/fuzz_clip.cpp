@@ -110,7 +110,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     clip::PictureDecoder picture;
     clip::SoundDecoder sound;
-    if (const AVStream *stream = demuxer.stream(clip::Demuxer::Picture); stream && !picture.open(*stream))
+    if (const AVStream *stream = demuxer.stream(clip::Demuxer::Picture);
+        stream && picture.open(*stream, demuxer.pictureHeader()) != clip::OpenResult::Opened)
         demuxer.dropStream(clip::Demuxer::Picture);
     // The module's one sound format (Pcm: 48 kHz, stereo, 16-bit), which the
     // player has its sound decoded into.
