@@ -386,7 +386,8 @@ QString ffmpeg(const QStringList &arguments, const QString &file)
         || !process.start(QStandardPaths::findExecutable(QStringLiteral("ffmpeg")),
                           QStringList{"-v", "error", "-nostdin", "-y"} + arguments + QStringList{file}, log))
         return QStringLiteral("ffmpeg did not start");
-    if (!process.wait(60000)) {
+    // Minutes, not seconds: a 2160p clip on a machine busy with builds.
+    if (!process.wait(600000)) {
         process.end();
         return QStringLiteral("ffmpeg took too long");
     }
@@ -1105,13 +1106,13 @@ QString TestBadMedia::makeCrafted(Crafted crafted, const QByteArray &folder)
             clip, "2560x1440", 10,
             {"-c:v", "libx264", "-preset", "veryfast", "-profile:v", "high", "-x264-params", "ref=4:bframes=3"},
             QStringLiteral("pcm_s16le"));
-    case Crafted::H264High2160p:
+    case Crafted::H264High2160p: // 5 pictures a second: each is slow to make
         return ordinaryClip(
-            clip, "3840x2160", 10,
+            clip, "3840x2160", 5,
             {"-c:v", "libx264", "-preset", "veryfast", "-profile:v", "high", "-x264-params", "ref=4:bframes=3"});
-    case Crafted::Hevc2160p:
+    case Crafted::Hevc2160p: // 5 pictures a second: each is slow to make
         return ordinaryClip(
-            clip, "3840x2160", 10,
+            clip, "3840x2160", 5,
             {"-c:v", "libx265", "-preset", "ultrafast", "-x265-params", "ref=4:log-level=error", "-tag:v", "HEVC"});
     case Crafted::Hevc1080p10Bits: // 6.2 MB a frame: refused by a worst case of 18 frames of it
         return ordinaryClip(clip, "1920x1080", 10,
