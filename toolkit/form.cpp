@@ -103,8 +103,11 @@ void Form::Close()
 
 void Form::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && escapeButton_) {
-        escapeButton_->click();
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && (escapeButton_ || escapeCloses_)) {
+        if (escapeButton_)
+            escapeButton_->click();
+        else
+            Close();
         return;
     }
     // What a child types is meant for the answer box. Tab may have taken the

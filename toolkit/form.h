@@ -39,8 +39,10 @@ public:
     // Closing the main window ends the game; closing another one hides it.
     void setMainWindow(bool on) { mainWindow_ = on; }
 
-    // Escape presses this button; without one Escape does nothing.
+    // Escape presses this button; without one Escape does nothing, unless
+    // Escape is to close the window.
     void setEscapeButton(QAbstractButton *button) { escapeButton_ = button; }
+    void setEscapeCloses(bool on) { escapeCloses_ = on; }
     // Where the keyboard goes back to when a box closes (see BoxScope).
     void setFocusHome(QWidget *home) { focusHome_ = home; }
     QWidget *focusHome() const { return focusHome_; }
@@ -66,6 +68,7 @@ private:
     Services &services_;
     FocusRing *focusRing_;
     QAbstractButton *escapeButton_ = nullptr;
+    bool escapeCloses_ = false;
     QWidget *focusHome_ = nullptr;
     bool mainWindow_ = false;
     bool showing_ = false;
