@@ -110,6 +110,12 @@ void Form::keyPressEvent(QKeyEvent *event)
             Close();
         return;
     }
+    // What a window manager does on Alt+F4, where none does it.
+    if (event->key() == Qt::Key_F4 && event->modifiers() == Qt::AltModifier
+        && !services_.desktop.closesWindowsOnAltF4()) {
+        Close();
+        return;
+    }
     // What a child types is meant for the answer box. Tab may have taken the
     // keyboard to a button, which has no use for a digit: the character goes
     // to the box, and the keyboard with it. Keys without text (Enter, Tab,

@@ -23,6 +23,8 @@ class FocusRing;
 // - Close (also the close box and Alt+F4): FormClose, then hide; the main
 //   window terminates the application instead. A failure in FormClose leaves
 //   the window as it was. Closing a hidden window runs FormClose again.
+//   Where nothing around the game closes windows on Alt+F4 (X without a
+//   window manager), the window closes itself on that key.
 // QWidget's show, hide and close skip FormShow and FormClose, so a screen
 // cannot call them: they are private here. Code that must reach them (Qt
 // itself, a test's bare window) goes through a QWidget pointer.

@@ -5,7 +5,7 @@
 set -eu
 
 packages="cmake g++ make ninja-build ccache pkg-config qt6-base-dev qt6-multimedia-dev \
-  libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev libpulse-dev \
+  libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev libpulse-dev libxcb1-dev \
   fonts-dejavu-core fonts-liberation2 qt6-translations-l10n xauth xvfb desktop-file-utils appstream dpkg-dev lintian $*"
 missing=""
 for p in $packages; do
