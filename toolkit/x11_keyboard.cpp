@@ -84,7 +84,7 @@ private:
     void send();
     void handle(const xcb_generic_event_t *event);
     bool answers();
-    void answered(const Question &question, const void *reply);
+    void answered(const Question &question, void *reply);
     void askForTheWindowManager();
     void askProperty(xcb_window_t window, Question::Kind kind);
     void decided();
@@ -436,7 +436,7 @@ bool XcbKeyboard::answers()
     return any;
 }
 
-void XcbKeyboard::answered(const Question &question, const void *reply)
+void XcbKeyboard::answered(const Question &question, void *reply)
 {
     if (question.kind == Question::Atom) {
         check_ = static_cast<const xcb_intern_atom_reply_t *>(reply)->atom;
@@ -445,7 +445,7 @@ void XcbKeyboard::answered(const Question &question, const void *reply)
             askProperty(screen.data->root, Question::Root);
         return;
     }
-    auto *property = static_cast<xcb_get_property_reply_t *>(const_cast<void *>(reply));
+    auto *property = static_cast<xcb_get_property_reply_t *>(reply);
     if (property->type != XCB_ATOM_WINDOW || property->format != 32 || xcb_get_property_value_length(property) < 4)
         return;
     xcb_window_t named = XCB_WINDOW_NONE;
