@@ -8,12 +8,14 @@
 #include <QList>
 #include <QPoint>
 #include <QPointer>
+#include <QSet>
 #include <QSocketNotifier>
 #include <QWidget>
 
 #include <xcb/xcb.h>
 #include <xcb/xcbext.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -60,7 +62,7 @@ bool crossing(uint8_t mode, uint8_t detail)
 
 class XcbKeyboard final : public QObject, public X11Keyboard {
 public:
-    explicit XcbKeyboard(xcb_connection_t *connection);
+    XcbKeyboard(xcb_connection_t *connection, int screen);
     ~XcbKeyboard() override;
     XcbKeyboard(const XcbKeyboard &) = delete;
     XcbKeyboard &operator=(const XcbKeyboard &) = delete;
@@ -83,7 +85,7 @@ private:
     void read();
     void send();
     void handle(const xcb_generic_event_t *event);
-    bool answers();
+    bool answers(uint32_t upTo);
     void answered(const Question &question, void *reply);
     void askForTheWindowManager();
     void askProperty(xcb_window_t window, Question::Kind kind);
@@ -96,10 +98,22 @@ private:
     void watch(QWidget *window);
 
     xcb_connection_t *connection_;
+    xcb_window_t root_ = XCB_WINDOW_NONE; // the screen the game is on
     std::unique_ptr<QSocketNotifier> notifier_;
     xcb_atom_t check_ = XCB_ATOM_NONE;
     Manager manager_ = Manager::Unknown;
     std::vector<Question> asked_;
+    // Where the keyboard and the pointer are, asked as a window is first
+    // watched: X may have given it the keyboard or the pointer before it
+    // took the watch (requests of two connections are served in no set
+    // order). An answer counts unless an event read already is newer: made
+    // after the request, it carries the request's number or a later one.
+    std::vector<unsigned int> focusAsked_;
+    std::vector<unsigned int> pointerAsked_;
+    uint32_t focusSeen_ = 0;   // the number on the last focus event read
+    uint32_t pointerSeen_ = 0; // the number on the last crossing or motion
+    // The game's windows watched on this connection, until they are gone.
+    QSet<xcb_window_t> watched_;
     bool managerSeen_ = false; // by the questions under way
     xcb_window_t managerWindow_ = XCB_WINDOW_NONE;
     bool askAgain_ = false; // the root changed while they were under way
@@ -124,11 +138,16 @@ private:
     bool readPosted_ = false;
 };
 
-XcbKeyboard::XcbKeyboard(xcb_connection_t *connection)
+XcbKeyboard::XcbKeyboard(xcb_connection_t *connection, int screen)
     : connection_(connection)
     , notifier_(std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(connection), QSocketNotifier::Read))
 {
     connect(notifier_.get(), &QSocketNotifier::activated, this, [this] { read(); });
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (int i = 0; i < screen && screens.rem; ++i)
+        xcb_screen_next(&screens);
+    if (screens.rem)
+        root_ = screens.data->root;
     // A window manager announces itself on the root window, and leaves by
     // taking the announcement away or by its window's end. The pointer on
     // the bare screen, and going from there into a window, is the root's.
@@ -182,8 +201,12 @@ void XcbKeyboard::watch(QWidget *window)
     // This connection's own choice of events, beside Qt's: the crossings
     // tell whether the keys reach the window, which Qt's do not.
     const uint32_t events = XCB_EVENT_MASK_ENTER_WINDOW | XCB_EVENT_MASK_LEAVE_WINDOW | XCB_EVENT_MASK_POINTER_MOTION
-        | XCB_EVENT_MASK_FOCUS_CHANGE;
+        | XCB_EVENT_MASK_FOCUS_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
     xcb_change_window_attributes(connection_, xcb_window_t(id), XCB_CW_EVENT_MASK, &events);
+    watched_.insert(xcb_window_t(id));
+    focusAsked_.push_back(xcb_get_input_focus(connection_).sequence);
+    if (root_ != XCB_WINDOW_NONE)
+        pointerAsked_.push_back(xcb_query_pointer(connection_, root_).sequence);
     send();
 }
 
@@ -237,23 +260,23 @@ void XcbKeyboard::send()
 void XcbKeyboard::read()
 {
     readPosted_ = false;
-    // Answers are read from the same socket as events: each may bring the
-    // other, so both are taken until neither comes.
+    // Answers come on the same socket as events, each in its place: an
+    // event carries the number of the last request served before it was
+    // made, and the answers to that request and those before it are taken
+    // first, so that everything is seen in the order the server made it.
     for (;;) {
-        bool any = false;
-        while (xcb_generic_event_t *event = xcb_poll_for_event(connection_)) {
-            const std::unique_ptr<xcb_generic_event_t, FreeWithFree> owned(event);
-            handle(event);
-            any = true;
-        }
-        any = answers() || any;
-        if (!any) {
-            xcb_generic_event_t *event = xcb_poll_for_queued_event(connection_);
+        xcb_generic_event_t *event = xcb_poll_for_event(connection_);
+        if (!event) {
+            // Taking answers may have read events meanwhile.
+            if (answers(UINT32_MAX))
+                continue;
+            event = xcb_poll_for_queued_event(connection_);
             if (!event)
                 break;
-            const std::unique_ptr<xcb_generic_event_t, FreeWithFree> owned(event);
-            handle(event);
         }
+        const std::unique_ptr<xcb_generic_event_t, FreeWithFree> owned(event);
+        answers(event->full_sequence);
+        handle(event);
     }
     if (xcb_connection_has_error(connection_))
         notifier_->setEnabled(false);
@@ -271,19 +294,20 @@ void XcbKeyboard::handle(const xcb_generic_event_t *event)
     }
     case XCB_FOCUS_IN: {
         const auto *focus = reinterpret_cast<const xcb_focus_in_event_t *>(event);
-        if (!aboutTheKeyboard(focus->mode, focus->detail))
+        if (!aboutTheKeyboard(focus->mode, focus->detail) || !watched_.contains(focus->event))
             break;
-        if (QWidget *window = gameWindow(focus->event)) {
-            holding_ = focus->event;
-            everHeld_ = true;
+        focusSeen_ = event->full_sequence;
+        holding_ = focus->event;
+        everHeld_ = true;
+        if (QWidget *window = gameWindow(focus->event))
             toFront(window);
-        }
         break;
     }
     case XCB_FOCUS_OUT: {
         const auto *focus = reinterpret_cast<const xcb_focus_out_event_t *>(event);
-        if (focus->event != holding_ || !aboutTheKeyboard(focus->mode, focus->detail))
+        if (!aboutTheKeyboard(focus->mode, focus->detail) || !watched_.contains(focus->event))
             break;
+        focusSeen_ = event->full_sequence;
         holding_ = XCB_WINDOW_NONE;
         // The window went from the screen while it had the keyboard, and X
         // gave the keyboard to the root window.
@@ -298,6 +322,7 @@ void XcbKeyboard::handle(const xcb_generic_event_t *event)
         QWidget *window = gameWindow(enter->event);
         if (!window || !crossing(enter->mode, enter->detail))
             break;
+        pointerSeen_ = event->full_sequence;
         pointerInGame_ = true;
         pointer_ = QPoint(enter->root_x, enter->root_y);
         giveBack_ = false;
@@ -318,6 +343,7 @@ void XcbKeyboard::handle(const xcb_generic_event_t *event)
         // should it set it with an older time, as programs do.
         const bool moved = pointer_ && *pointer_ != at;
         pointer_ = at;
+        pointerSeen_ = event->full_sequence;
         bool intoAnotherProgram = false;
         if (gameWindow(leave->event)) {
             pointerInGame_ = false;
@@ -340,10 +366,12 @@ void XcbKeyboard::handle(const xcb_generic_event_t *event)
     case XCB_MOTION_NOTIFY: {
         const auto *motion = reinterpret_cast<const xcb_motion_notify_event_t *>(event);
         pointer_ = QPoint(motion->root_x, motion->root_y);
+        pointerSeen_ = event->full_sequence;
         break;
     }
     case XCB_DESTROY_NOTIFY: {
         const auto *destroyed = reinterpret_cast<const xcb_destroy_notify_event_t *>(event);
+        watched_.remove(destroyed->window);
         if (destroyed->window == managerWindow_) {
             managerWindow_ = XCB_WINDOW_NONE;
             askForTheWindowManager();
@@ -409,13 +437,53 @@ void XcbKeyboard::askProperty(xcb_window_t window, Question::Kind kind)
     asked_.push_back({cookie.sequence, kind, window});
 }
 
-bool XcbKeyboard::answers()
+bool XcbKeyboard::answers(uint32_t upTo)
 {
     bool any = false;
+    // Each answer, taken from its list once it has come.
+    const auto take = [this, &any, upTo](std::vector<unsigned int> &list, const auto &use) {
+        for (auto asked = list.begin(); asked != list.end();) {
+            void *reply = nullptr;
+            xcb_generic_error_t *error = nullptr;
+            if (*asked > upTo || !xcb_poll_for_reply(connection_, *asked, &reply, &error)) {
+                ++asked;
+                continue;
+            }
+            const std::unique_ptr<void, FreeWithFree> ownedReply(reply);
+            const std::unique_ptr<xcb_generic_error_t, FreeWithFree> ownedError(error);
+            const unsigned int sequence = *asked;
+            asked = list.erase(asked);
+            any = true;
+            if (reply)
+                use(sequence, reply);
+        }
+    };
+    take(focusAsked_, [this](unsigned int sequence, void *reply) {
+        if (focusSeen_ >= sequence)
+            return;
+        const xcb_window_t focus = static_cast<xcb_get_input_focus_reply_t *>(reply)->focus;
+        holding_ = XCB_WINDOW_NONE;
+        if (watched_.contains(focus)) {
+            holding_ = focus;
+            everHeld_ = true;
+            if (QWidget *window = gameWindow(focus))
+                toFront(window);
+        }
+    });
+    take(pointerAsked_, [this](unsigned int sequence, void *reply) {
+        if (pointerSeen_ >= sequence)
+            return;
+        const auto *pointer = static_cast<xcb_query_pointer_reply_t *>(reply);
+        pointer_ = QPoint(pointer->root_x, pointer->root_y);
+        // The window on the screen the pointer is in: without a window
+        // manager, the program's own, with no frame around it.
+        pointerInGame_ = watched_.contains(pointer->child);
+    });
+    bool decisive = false;
     for (size_t i = 0; i < asked_.size();) {
         void *reply = nullptr;
         xcb_generic_error_t *error = nullptr;
-        if (!xcb_poll_for_reply(connection_, asked_[i].sequence, &reply, &error)) {
+        if (asked_[i].sequence > upTo || !xcb_poll_for_reply(connection_, asked_[i].sequence, &reply, &error)) {
             ++i;
             continue;
         }
@@ -423,15 +491,15 @@ bool XcbKeyboard::answers()
         const std::unique_ptr<xcb_generic_error_t, FreeWithFree> ownedError(error);
         const Question question = asked_[i];
         asked_.erase(asked_.begin() + std::ptrdiff_t(i));
-        any = true;
+        any = decisive = true;
         // An error (the named window is gone: a window manager that died)
         // answers no.
         if (reply)
             answered(question, reply);
     }
-    if (any && !asked_.empty())
+    if (decisive && !asked_.empty())
         send();
-    if (any && asked_.empty())
+    if (decisive && asked_.empty())
         decided();
     return any;
 }
@@ -483,12 +551,13 @@ std::unique_ptr<X11Keyboard> X11Keyboard::make()
 {
     if (QGuiApplication::platformName() != QLatin1StringView("xcb"))
         return nullptr;
-    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    int screen = 0;
+    xcb_connection_t *connection = xcb_connect(nullptr, &screen);
     if (xcb_connection_has_error(connection)) {
         xcb_disconnect(connection);
         return nullptr;
     }
-    return std::make_unique<XcbKeyboard>(connection);
+    return std::make_unique<XcbKeyboard>(connection, screen);
 }
 
 } // namespace tk
