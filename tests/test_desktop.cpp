@@ -22,6 +22,7 @@
 #include "toolkit/qt_platform.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -134,10 +135,19 @@ QString keysOf(QProcess &other, QString &told)
 }
 
 // The user at the X server: xdotool sends the pointer and keys as input
-// devices do (XTest), to wherever X has them go.
+// devices do (XTest), to wherever X has them go. The game meanwhile goes on
+// taking its events one by one as they come, as it does for a user.
 bool xdotool(const QStringList &arguments)
 {
-    return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0;
+    QProcess process;
+    QEventLoop loop;
+    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&process, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+    process.start(QStringLiteral("xdotool"), arguments);
+    loop.exec();
+    return process.state() == QProcess::NotRunning && process.exitStatus() == QProcess::NormalExit
+        && process.exitCode() == 0;
 }
 
 bool pointerTo(QPoint at)
@@ -591,27 +601,32 @@ private slots:
             - QPoint(kPassiveSize.width() / 2 + 20, kPassiveSize.height() / 2 + 20);
         QVERIFY(!level->frameGeometry().contains(inOther));
 
+        // Into the game from the bare screen, then from the other program.
+        QString typed;
         QString told;
-        for (const bool throughTheBareScreen : {false, true}) {
+        for (int round = 1; round <= 2; ++round) {
             QVERIFY(pointerTo(middleOf(level)));
             QTRY_VERIFY_WITH_TIMEOUT(level->isActiveWindow(), 10000);
-            if (throughTheBareScreen) {
-                QVERIFY(pointerTo(nowhere()));
-                QVERIFY(keys(QStringLiteral("3")));
-                QTRY_COMPARE_WITH_TIMEOUT(level->Los2->text(), QStringLiteral("73"), 10000);
-                QVERIFY(level->isActiveWindow());
-            }
+            QVERIFY(pointerTo(nowhere()));
+            QVERIFY(keys(QStringLiteral("3")));
+            typed += u'3';
+            QTRY_COMPARE_WITH_TIMEOUT(level->Los2->text(), typed, 10000);
+            QVERIFY(level->isActiveWindow());
+
             QVERIFY(pointerTo(inOther));
             QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() == nullptr, 10000);
             QVERIFY(keys(QStringLiteral("5")));
-            QTRY_COMPARE_WITH_TIMEOUT(keysOf(other, told), throughTheBareScreen ? "55" : "5", 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(keysOf(other, told), QString(round, u'5'), 10000);
 
             QVERIFY(pointerTo(middleOf(level)));
             QTRY_VERIFY_WITH_TIMEOUT(level->isActiveWindow(), 10000);
             QVERIFY(keys(QStringLiteral("7")));
-            QTRY_COMPARE_WITH_TIMEOUT(level->Los2->text(), throughTheBareScreen ? "737" : "7", 10000);
+            typed += u'7';
+            QTRY_COMPARE_WITH_TIMEOUT(level->Los2->text(), typed, 10000);
+            QVERIFY(pointerTo(nowhere()));
         }
         QCOMPARE(keysOf(other, told), QStringLiteral("55"));
+        QCOMPARE(level->Los2->text(), QStringLiteral("3737"));
     }
 
     // A program that has set the keyboard to its own window keeps it while

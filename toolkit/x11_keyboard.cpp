@@ -132,8 +132,11 @@ private:
     std::optional<QPoint> pointer_;
     // What the events read in one go leave to do, once all are read.
     QPointer<QWidget> take_;
-    bool giveBack_ = false;
-    xcb_timestamp_t giveBackTime_ = XCB_CURRENT_TIME;
+    // The pointer went out of the game's windows, by this request the
+    // keyboard is given back (once its answer says the pointer is in none of
+    // them), with the time of the leaving.
+    std::vector<unsigned int> leftAsked_;
+    xcb_timestamp_t leftTime_ = XCB_CURRENT_TIME;
     bool handOn_ = false;
     bool readPosted_ = false;
 };
@@ -325,7 +328,6 @@ void XcbKeyboard::handle(const xcb_generic_event_t *event)
         pointerSeen_ = event->full_sequence;
         pointerInGame_ = true;
         pointer_ = QPoint(enter->root_x, enter->root_y);
-        giveBack_ = false;
         // The keys reach the window by the pointer, and no other program
         // has set the keyboard to a window of its own.
         if (holding_ == XCB_WINDOW_NONE && (enter->same_screen_focus & kCrossingHasFocus))
@@ -357,9 +359,13 @@ void XcbKeyboard::handle(const xcb_generic_event_t *event)
             // or one of the game's, which then says so at once.
             intoAnotherProgram = true;
         }
-        if (intoAnotherProgram && moved && holding_ != XCB_WINDOW_NONE) {
-            giveBack_ = true;
-            giveBackTime_ = leave->time;
+        // The window entered says so with its own event, read maybe only
+        // after this round: the server's answer about the pointer comes
+        // after it.
+        if (intoAnotherProgram && moved && holding_ != XCB_WINDOW_NONE && root_ != XCB_WINDOW_NONE) {
+            leftAsked_.push_back(xcb_query_pointer(connection_, root_).sequence);
+            leftTime_ = leave->time;
+            send();
         }
         break;
     }
@@ -388,17 +394,9 @@ void XcbKeyboard::act()
 {
     if (manager_ != Manager::None) {
         take_ = nullptr;
-        giveBack_ = handOn_ = false;
+        handOn_ = false;
         return;
     }
-    // Out of the game's windows, and not into another of them: the keys
-    // follow the pointer again. With the time of the leaving, X ignores
-    // this if any program has set the keyboard since.
-    if (giveBack_ && !pointerInGame_ && holding_ != XCB_WINDOW_NONE) {
-        xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_INPUT_FOCUS_POINTER_ROOT, giveBackTime_);
-        send();
-    }
-    giveBack_ = false;
     // Qt asks for the keyboard with its own clock, which the focus changes
     // Qt asks for later are compared with.
     if (handOn_ && holding_ == XCB_WINDOW_NONE)
@@ -469,6 +467,17 @@ bool XcbKeyboard::answers(uint32_t upTo)
             if (QWidget *window = gameWindow(focus))
                 toFront(window);
         }
+    });
+    take(leftAsked_, [this](unsigned int sequence, void *reply) {
+        // Out of the game's windows into another program's: the keys follow
+        // the pointer again. With the time of the leaving, X ignores this if
+        // any program has set the keyboard since.
+        const auto *pointer = static_cast<xcb_query_pointer_reply_t *>(reply);
+        if (manager_ != Manager::None || !leftAsked_.empty() || pointerSeen_ > sequence || pointerInGame_
+            || holding_ == XCB_WINDOW_NONE || watched_.contains(pointer->child))
+            return;
+        xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_INPUT_FOCUS_POINTER_ROOT, leftTime_);
+        send();
     });
     take(pointerAsked_, [this](unsigned int sequence, void *reply) {
         if (pointerSeen_ >= sequence)
