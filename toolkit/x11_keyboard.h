@@ -16,8 +16,9 @@
 //   program holds it (X says so with the crossing): the keys come to that
 //   window by the pointer anyway, and taken, the game knows it has them, so
 //   its boxes come and take their keys;
-// - when the pointer moves out of the game's windows, the keyboard follows
-//   the pointer again, as X had it before the game took it;
+// - when the pointer moves from the game into another program's window, the
+//   keyboard follows the pointer again, as X had it before the game took
+//   it; on the bare screen, where nobody wants the keys, the game keeps them;
 // - a window that had the keyboard and is hidden hands it to the game's
 //   window in front (the open box, else the window that had it last).
 // A program that sets the keyboard to its own window keeps it: the game never
