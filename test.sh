@@ -15,9 +15,10 @@ set -eu
 cd "$(dirname "$0")"
 # The sound tests start a private sound server of their own and make their
 # crafted clips with ffmpeg; a desktop test runs the game among other
-# programs under openbox (xprop tells when it is up); the sources' layout is
-# checked with clang-format; the boxes are tried under weston, a Wayland
-# compositor, with xdotool at the keys.
+# programs under openbox (xprop tells when it is up) and without a window
+# manager, moving the pointer and pressing keys with xdotool; the boxes are
+# tried under weston, a Wayland compositor; the sources' layout is checked
+# with clang-format.
 ./tools/install-packages.sh pulseaudio ffmpeg clang-format-14 clang-14 libclang-rt-14-dev clang-tidy-14 openbox x11-utils \
   weston xdotool
 ./tools/check-format.sh

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -179,4 +180,51 @@ std::optional<int> answerCommandLine(int argc, char *argv[])
     }
     print(stdout, QCoreApplication::applicationName() + u' ' + QCoreApplication::applicationVersion() + u'\n');
     return 0;
+}
+
+ChosenWindowSystem chosenWindowSystem(int argc, char *argv[])
+{
+    ChosenWindowSystem chosen;
+    for (int i = 1; i < argc; ++i) {
+        const QString argument = QString::fromLocal8Bit(argv[i]);
+        if (argument == QLatin1StringView("--"))
+            break;
+        if (!argument.startsWith(u'-'))
+            continue;
+        const QStringView word = QStringView(argument).mid(argument.startsWith(QLatin1StringView("--")) ? 2 : 1);
+        const QtOption *option = qtOption(word);
+        if (!option || !option->takesValue || i + 1 >= argc)
+            continue;
+        ++i;
+        if (word == QLatin1StringView("platform"))
+            chosen.platform = true;
+        else if (word == QLatin1StringView("display"))
+            chosen.display = argv[i];
+    }
+    return chosen;
+}
+
+std::optional<int> answerWithoutDisplay(const ChosenWindowSystem &chosen)
+{
+#if defined(_WIN32) || defined(__APPLE__)
+    // There the window system is always at hand.
+    static_cast<void>(chosen);
+    return std::nullopt;
+#else
+    const auto set = [](const char *name) {
+        const char *value = std::getenv(name);
+        return value && *value;
+    };
+    if (chosen.platform || !chosen.display.empty() || set("DISPLAY") || set("WAYLAND_DISPLAY")
+        || set("QT_QPA_PLATFORM"))
+        return std::nullopt;
+    std::fputs("velk: Kein Bildschirm gefunden. Die Velk! braucht eine grafische Sitzung (X11 oder Wayland),\n"
+               "velk: aber weder DISPLAY noch WAYLAND_DISPLAY ist gesetzt. Starte das Spiel am Desktop\n"
+               "velk: (über ssh: ssh -X).\n"
+               "velk: No display found. Die Velk! needs a graphical session (X11 or Wayland),\n"
+               "velk: but neither DISPLAY nor WAYLAND_DISPLAY is set. Start the game on the desktop\n"
+               "velk: (over ssh: ssh -X).\n",
+               stderr);
+    return 1;
+#endif
 }

@@ -110,6 +110,9 @@ std::array<tk::Form *, 9> Game::windows() const
 void Game::start()
 {
     forms_.Form1->Show();
+    // Started by the player, the game's first window is what the keys are
+    // meant for, even where nobody hands a new window the keyboard.
+    services_.desktop.firstWindowShown(forms_.Form1);
     waitUntilOnScreen(forms_.Form1, firstWindowWaitMs);
     makeTheOthers();
 }

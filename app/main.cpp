@@ -20,6 +20,13 @@ int main(int argc, char *argv[])
 {
     if (const std::optional<int> answered = answerCommandLine(argc, argv))
         return *answered;
+    const ChosenWindowSystem chosen = chosenWindowSystem(argc, argv);
+    if (const std::optional<int> answered = answerWithoutDisplay(chosen))
+        return *answered;
+    // Whatever of the game talks to the X server talks to the one the
+    // command line names, not only Qt.
+    if (!chosen.display.empty())
+        qputenv("DISPLAY", chosen.display.c_str());
 
 #if defined(__GLIBC__)
     // One heap for every thread. The allocator gives each new thread an arena

@@ -145,6 +145,9 @@ void TForm6::Timer1Timer()
         Timer1.setEnabled(false);
         services().dialogs.message(kVerloren);
         Los2->setEnabled(false);
+        // Nothing is left to do here but to leave, which ends the game: a
+        // child does that with Escape too, as on the clip windows.
+        setEscapeCloses(true);
         forms_.Form8->Show();
     }
 }

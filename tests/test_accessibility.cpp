@@ -715,6 +715,58 @@ private slots:
         QCOMPARE(f.media.log.filter("stop").size(), 1);
     }
 
+    // Alt+F4 closes a window as its close box does where nothing around the
+    // game does it (X without a window manager). Where something does, the
+    // key is that desktop's and the game leaves it alone.
+    void altF4ClosesAsTheCloseBoxWhereNothingElseDoes_data()
+    {
+        QTest::addColumn<int>("screen");
+        QTest::addColumn<bool>("windowManager");
+        for (int screen = 1; screen <= 8; ++screen)
+            for (bool windowManager : {false, true})
+                QTest::newRow(
+                    qPrintable(QStringLiteral("Form%1, %2")
+                                   .arg(screen)
+                                   .arg(windowManager ? QStringLiteral("window manager") : QStringLiteral("none"))))
+                    << screen << windowManager;
+    }
+    void altF4ClosesAsTheCloseBoxWhereNothingElseDoes()
+    {
+        QFETCH(int, screen);
+        QFETCH(bool, windowManager);
+        // The same window in two games: closed by its close box in one, given
+        // Alt+F4 in the other. What is shown and whether the game ended tell.
+        const auto after = [screen, windowManager](bool altF4, QStringList *before) {
+            Fixture f;
+            f.desktop.windowManager = windowManager;
+            const Forms &w = f.forms();
+            tk::Form *form = f.game.windows()[screen - 1];
+            if (screen % 2 == 0) {
+                level(f, screen / 2);
+            } else if (screen > 1) {
+                w.Form1->Hide();
+                form->Show();
+            }
+            *before = f.visible();
+            try {
+                if (altF4)
+                    Fixture::press(form, Qt::Key_F4, Qt::AltModifier);
+                else
+                    Fixture::closeBox(form);
+            } catch (const tk::Halt &) {}
+            return f.visible()
+                << QStringLiteral("terminated %1, ended %2").arg(f.process.terminated).arg(f.process.ended);
+        };
+        QStringList shown;
+        const QStringList closed = after(false, &shown);
+        QVERIFY(closed != shown);
+        const QStringList pressed = after(true, &shown);
+        if (windowManager)
+            QCOMPARE(pressed, shown << QStringLiteral("terminated 0, ended 0"));
+        else
+            QCOMPARE(pressed, closed);
+    }
+
     // Escape is the clip windows' key; elsewhere it does nothing, whichever
     // control has the keyboard.
     void escapeWithoutAnEjectButtonDoesNothing_data()

@@ -18,19 +18,23 @@ struct Run {
     QString err;
 };
 
-void startVelk(QProcess &process, const QStringList &arguments)
+// Without a display and a chosen platform, but for the variables given
+// (NAME=value).
+void startVelk(QProcess &process, const QStringList &arguments, const QStringList &variables = {})
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         env.remove(QString::fromLatin1(name));
+    for (const QString &variable : variables)
+        env.insert(variable.section(u'=', 0, 0), variable.section(u'=', 1));
     process.setProcessEnvironment(env);
     process.start(programPath(), arguments);
 }
 
-Run runVelk(const QStringList &arguments)
+Run runVelk(const QStringList &arguments, const QStringList &variables = {})
 {
     QProcess process;
-    startVelk(process, arguments);
+    startVelk(process, arguments, variables);
     Run run;
     if (!process.waitForFinished(60000)) {
         process.kill();
@@ -53,7 +57,8 @@ private slots:
     void answers();
     void refuses_data();
     void refuses();
-    void startsTheGameWithoutArguments();
+    void saysWhenThereIsNoDisplay_data();
+    void saysWhenThereIsNoDisplay();
     void leavesQtsOptionsToQt_data();
     void leavesQtsOptionsToQt();
     void startsTheGameOnTheChosenPlatform();
@@ -154,14 +159,51 @@ void TestCommandLine::refuses()
     QVERIFY2(run.err.contains(QStringLiteral("-v, --version")), qPrintable(run.err));
 }
 
-// Without arguments the command line stays out of the way: the game goes on
-// to open its window system, which without a display fails loudly.
-void TestCommandLine::startsTheGameWithoutArguments()
+void TestCommandLine::saysWhenThereIsNoDisplay_data()
 {
-    const Run run = runVelk({});
-    QVERIFY2(run.status == QProcess::CrashExit || run.exitCode != 0, qPrintable(run.err));
-    QVERIFY2(run.err.contains(QStringLiteral("platform plugin")), qPrintable(run.err));
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("variables");
+    QTest::addColumn<bool>("nothingToTry"); // else Qt tries what was chosen, and fails
+
+    QTest::newRow("no arguments") << QStringList{} << QStringList{} << true;
+    QTest::newRow("only Qt's style") << QStringList{QStringLiteral("-style"), QStringLiteral("fusion")} << QStringList{}
+                                     << true;
+    QTest::newRow("empty DISPLAY") << QStringList{} << QStringList{QStringLiteral("DISPLAY=")} << true;
+    // Whatever names a display goes to Qt, which here finds none there.
+    QTest::newRow("-display") << QStringList{QStringLiteral("-display"), QStringLiteral(":velk-keiner")}
+                              << QStringList{} << false;
+    QTest::newRow("DISPLAY") << QStringList{} << QStringList{QStringLiteral("DISPLAY=:velk-keiner")} << false;
+    QTest::newRow("WAYLAND_DISPLAY") << QStringList{} << QStringList{QStringLiteral("WAYLAND_DISPLAY=velk-keiner")}
+                                     << false;
+    QTest::newRow("QT_QPA_PLATFORM") << QStringList{}
+                                     << QStringList{QStringLiteral("QT_QPA_PLATFORM=velk-keine-plattform")} << false;
+    QTest::newRow("-platform") << QStringList{QStringLiteral("-platform"), QStringLiteral("velk-keine-plattform")}
+                               << QStringList{} << false;
+}
+
+// With nothing to show the windows on, the game says so in German and
+// English and exits with 1: no crash, and none of Qt's advice to reinstall.
+// Anything that names a display or a platform is left to Qt.
+void TestCommandLine::saysWhenThereIsNoDisplay()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, variables);
+    QFETCH(bool, nothingToTry);
+    const Run run = runVelk(arguments, variables);
     QCOMPARE(run.out, QString());
+    const bool said = run.err.contains(QStringLiteral("Kein Bildschirm gefunden"))
+        && run.err.contains(QStringLiteral("No display found"));
+    if (nothingToTry) {
+        QCOMPARE(run.status, QProcess::NormalExit);
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(said, qPrintable(run.err));
+        QVERIFY2(run.err.contains(QStringLiteral("DISPLAY")) && run.err.contains(QStringLiteral("WAYLAND_DISPLAY")),
+                 qPrintable(run.err));
+        QVERIFY2(!run.err.contains(QStringLiteral("Reinstalling")), qPrintable(run.err));
+    } else {
+        QVERIFY2(!said, qPrintable(run.err));
+        QVERIFY2(run.status == QProcess::CrashExit || run.exitCode != 0, qPrintable(run.err));
+    }
 }
 
 void TestCommandLine::leavesQtsOptionsToQt_data()

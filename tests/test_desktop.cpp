@@ -2,11 +2,16 @@
 // The desktop seam on a real X server: whether the game has the keyboard, as
 // the window system says, decides whether a window the game shows takes it
 // and whether the game's windows come to the front.
-// Run by with_xvfb.sh; a second run of this program is the other program
-// that takes the keyboard away.
+// Without a window manager the game looks after the keyboard itself, as one
+// would; the pointer and the keys there are xdotool's, as a user's are.
+// Run by with_xvfb.sh, with openbox and without; a second run of this program
+// is the other program, which takes the keyboard away or, passive, gets keys
+// only by the pointer.
 
 #include "components/zahlbox.h"
 #include "screens/film.h"
+#include "screens/film2.h"
+#include "screens/film4.h"
 #include "screens/gefangen.h"
 #include "screens/schatz.h"
 #include "screens/velk.h"
@@ -17,13 +22,16 @@
 #include "toolkit/qt_platform.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFile>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPixmapCache>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QPushButton>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -49,28 +57,54 @@ constexpr bool sanitized = false;
 #endif
 
 const char kOtherProgram[] = "--other-program";
-// The other program's window: magenta, over the middle of the screen.
+// The other program as one that never sets the keyboard itself: it gets keys
+// only where X sends them by the pointer.
+const char kPassive[] = "--passive";
+// The other program's window: magenta, over the middle of the screen; the
+// passive one small, in the bottom right corner, clear of the game's windows.
 const QColor kOtherColour(255, 0, 255);
 const QSize kOtherSize(600, 500);
+const QSize kPassiveSize(300, 200);
 
-// The other program: one window that takes the keyboard and says so.
+// The other program's window, which says which keys reach it.
+class KeyWindow : public QWidget {
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        std::printf("key %s\n", qPrintable(event->text()));
+        std::fflush(stdout);
+    }
+};
+
+// The other program: one window that takes the keyboard and says so, or,
+// passive, one that only says that it is on the screen.
 int otherProgram(int argc, char *argv[])
 {
+    const bool passive = argc > 2 && std::strcmp(argv[2], kPassive) == 0;
     QApplication app(argc, argv);
-    QWidget window;
+    KeyWindow window;
     window.setWindowTitle(QStringLiteral("anderes Programm"));
     window.setAutoFillBackground(true);
     QPalette palette = window.palette();
     palette.setColor(QPalette::Window, kOtherColour);
     window.setPalette(palette);
-    window.resize(kOtherSize);
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    window.move(screen.center() - QPoint(kOtherSize.width() / 2, kOtherSize.height() / 2));
-    window.show();
-    window.activateWindow();
-    if (!QTest::qWaitForWindowActive(&window, 10000))
-        return 1;
-    std::puts("active");
+    if (passive) {
+        window.setGeometry(QRect(
+            screen.bottomRight() - QPoint(kPassiveSize.width(), kPassiveSize.height()) - QPoint(20, 20), kPassiveSize));
+        window.show();
+        if (!QTest::qWaitForWindowExposed(&window, 10000))
+            return 1;
+        std::puts("shown");
+    } else {
+        window.resize(kOtherSize);
+        window.move(screen.center() - QPoint(kOtherSize.width() / 2, kOtherSize.height() / 2));
+        window.show();
+        window.activateWindow();
+        if (!QTest::qWaitForWindowActive(&window, 10000))
+            return 1;
+        std::puts("active");
+    }
     std::fflush(stdout);
     return app.exec();
 }
@@ -80,11 +114,64 @@ public:
     using tk::Form::Form;
 };
 
-// Starts the other program and waits until it has the keyboard.
-bool startOtherProgram(QProcess &other)
+// Starts the other program and waits until it has the keyboard, or, passive,
+// until its window is on the screen.
+bool startOtherProgram(QProcess &other, bool passive = false)
 {
-    other.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kOtherProgram)});
-    return other.waitForReadyRead(20000) && other.readLine().trimmed() == "active";
+    QStringList arguments{QString::fromLatin1(kOtherProgram)};
+    if (passive)
+        arguments << QString::fromLatin1(kPassive);
+    other.start(QCoreApplication::applicationFilePath(), arguments);
+    return other.waitForReadyRead(20000) && other.readLine().trimmed() == (passive ? "shown" : "active");
+}
+
+// The keys that reached the other program, as it has told so far.
+QString keysOf(QProcess &other, QString &told)
+{
+    for (const QByteArray &line : other.readAllStandardOutput().split('\n'))
+        if (line.startsWith("key "))
+            told += QString::fromUtf8(line.mid(4));
+    return told;
+}
+
+// The user at the X server: xdotool sends the pointer and keys as input
+// devices do (XTest), to wherever X has them go. The game meanwhile goes on
+// taking its events one by one as they come, as it does for a user.
+bool xdotool(const QStringList &arguments)
+{
+    QProcess process;
+    QEventLoop loop;
+    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&process, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+    process.start(QStringLiteral("xdotool"), arguments);
+    loop.exec();
+    return process.state() == QProcess::NotRunning && process.exitStatus() == QProcess::NormalExit
+        && process.exitCode() == 0;
+}
+
+bool pointerTo(QPoint at)
+{
+    return xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
+}
+
+// Keys in xdotool's names, one after the other: "Return", "alt+F4", "4 2".
+bool keys(const QString &keys)
+{
+    return xdotool(QStringList{QStringLiteral("key")} + keys.split(u' '));
+}
+
+// Where the pointer goes to be clear of every window, the other program's
+// included.
+QPoint nowhere()
+{
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    return {screen.right() - 5, screen.top() + 5};
+}
+
+QPoint middleOf(const QWidget *window)
+{
+    return window->mapToGlobal(window->rect().center());
 }
 
 void endOtherProgram(QProcess &other)
@@ -156,12 +243,34 @@ struct RealBoxes {
     tk::Services services{timers, dialogs, media, sound, random, process, dispatcher, desktop, paper};
 };
 
+// The game's doubles but for the desktop, which is the real one on the X
+// server, with what it does for the keyboard where no window manager runs.
+struct RealDesktop {
+    fake::Kit kit;
+    tk::QtDesktop desktop;
+    tk::Services services{kit.timers, kit.dialogs, kit.media,      kit.sound,
+                          kit.random, kit.process, kit.dispatcher, desktop};
+};
+
+bool withoutAWindowManager()
+{
+    return qEnvironmentVariableIsEmpty("VELK_TEST_WINDOW_MANAGER");
+}
+
 } // namespace
 
 class TestDesktop : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { QVERIFY(QGuiApplication::platformName() == QLatin1String("xcb")); }
+    void initTestCase()
+    {
+        QVERIFY(QGuiApplication::platformName() == QLatin1String("xcb"));
+        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+            QSKIP("xdotool is not installed");
+        // Clear of the game's windows, which come in the top left corner.
+        QVERIFY(pointerTo(nowhere()));
+    }
+    void cleanup() { QVERIFY(pointerTo(nowhere())); }
 
     void aLongGameOfBoxesKeepsTheHeapFlat_data()
     {
@@ -451,6 +560,149 @@ private slots:
         QVERIFY2(tookTheKeyboard, "back in the game, the box has not the keyboard");
         QVERIFY2(inFront, "back in the game, the box is not in front");
         endOtherProgram(other);
+    }
+
+    // Started, the game has the keyboard: the first key goes to the
+    // settings window, with the pointer away from it. Without a window
+    // manager nobody else gives a new window the keyboard.
+    void theStartedGameHasTheKeyboard()
+    {
+        RealDesktop real;
+        Game game(real.services);
+        game.start();
+        const Forms w = formsOf(game);
+        QVERIFY(QTest::qWaitForWindowActive(w.Form1, 10000));
+        QVERIFY(keys(QStringLiteral("Return")));
+        QTRY_VERIFY_WITH_TIMEOUT(w.Form2->isVisible(), 10000);
+        QVERIFY(QTest::qWaitForWindowActive(w.Form2, 10000));
+        QVERIFY(keys(QStringLiteral("4 2")));
+        QTRY_COMPARE_WITH_TIMEOUT(w.Form2->Los2->text(), QStringLiteral("42"), 10000);
+    }
+
+    // Without a window manager X sends the keys where the pointer is, until
+    // a program sets the keyboard to a window of its own, as Qt does for the
+    // game. The pointer moved onto another program's window takes the
+    // keyboard there, and back in the game brings it back; on the bare
+    // screen, where nobody wants the keys, the game keeps them.
+    void thePointerTakesTheKeyboardAlong()
+    {
+        if (!withoutAWindowManager())
+            QSKIP("a window manager decides where the keyboard goes");
+        RealDesktop real;
+        Game game(real.services);
+        game.start();
+        const Forms w = formsOf(game);
+        QVERIFY(QTest::qWaitForWindowActive(w.Form1, 10000));
+        TForm2 *level = Moves::startLevel1(w, 1);
+        QVERIFY(QTest::qWaitForWindowActive(level, 10000));
+        QProcess other;
+        const auto end = qScopeGuard([&other] { endOtherProgram(other); });
+        QVERIFY(startOtherProgram(other, true));
+        const QPoint inOther = QGuiApplication::primaryScreen()->geometry().bottomRight()
+            - QPoint(kPassiveSize.width() / 2 + 20, kPassiveSize.height() / 2 + 20);
+        QVERIFY(!level->frameGeometry().contains(inOther));
+
+        // Into the game from the bare screen, then from the other program.
+        QString typed;
+        QString told;
+        for (int round = 1; round <= 2; ++round) {
+            QVERIFY(pointerTo(middleOf(level)));
+            QTRY_VERIFY_WITH_TIMEOUT(level->isActiveWindow(), 10000);
+            QVERIFY(pointerTo(nowhere()));
+            QVERIFY(keys(QStringLiteral("3")));
+            typed += u'3';
+            QTRY_COMPARE_WITH_TIMEOUT(level->Los2->text(), typed, 10000);
+            QVERIFY(level->isActiveWindow());
+
+            QVERIFY(pointerTo(inOther));
+            QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() == nullptr, 10000);
+            QVERIFY(keys(QStringLiteral("5")));
+            QTRY_COMPARE_WITH_TIMEOUT(keysOf(other, told), QString(round, u'5'), 10000);
+
+            QVERIFY(pointerTo(middleOf(level)));
+            QTRY_VERIFY_WITH_TIMEOUT(level->isActiveWindow(), 10000);
+            QVERIFY(keys(QStringLiteral("7")));
+            typed += u'7';
+            QTRY_COMPARE_WITH_TIMEOUT(level->Los2->text(), typed, 10000);
+            QVERIFY(pointerTo(nowhere()));
+        }
+        QCOMPARE(keysOf(other, told), QStringLiteral("55"));
+        QCOMPARE(level->Los2->text(), QStringLiteral("3737"));
+    }
+
+    // A program that has set the keyboard to its own window keeps it while
+    // the pointer crosses the game's windows and rests there: the keys typed
+    // meanwhile are that program's.
+    void anotherProgramKeepsTheKeyboard()
+    {
+        RealDesktop real;
+        Game game(real.services);
+        game.start();
+        const Forms w = formsOf(game);
+        QVERIFY(QTest::qWaitForWindowActive(w.Form1, 10000));
+        TForm2 *level = Moves::startLevel1(w, 1);
+        QVERIFY(QTest::qWaitForWindowActive(level, 10000));
+        QProcess other;
+        const auto end = qScopeGuard([&other] { endOtherProgram(other); });
+        QVERIFY(startOtherProgram(other));
+        QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() == nullptr, 10000);
+        // The level's top left corner, which the other program leaves free.
+        const QPoint inLevel = level->mapToGlobal(QPoint(60, 60));
+        QVERIFY(onScreen(inLevel) != kOtherColour);
+        for (const QPoint at : {inLevel, nowhere(), inLevel}) {
+            QVERIFY(pointerTo(at));
+            QTest::qWait(300);
+        }
+        QVERIFY(keys(QStringLiteral("9")));
+        QString told;
+        QTRY_COMPARE_WITH_TIMEOUT(keysOf(other, told), QStringLiteral("9"), 10000);
+        QCOMPARE(level->Los2->text(), QString());
+        QVERIFY(QApplication::activeWindow() == nullptr);
+    }
+
+    // After a lost race the lost clip, then level 3 standing still, are left
+    // with keys a child knows: Escape, or Alt+F4, which the game answers
+    // itself where no window manager does. Level 3 closed, the game ends.
+    // The pointer stays away: the keyboard goes from the closed clip to
+    // level 3 as a window manager would hand it on.
+    void aLostRaceIsLeftByKeys_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::newRow("Escape") << QStringLiteral("Escape");
+        QTest::newRow("Alt+F4") << QStringLiteral("alt+F4");
+    }
+    void aLostRaceIsLeftByKeys()
+    {
+        QFETCH(QString, key);
+        RealDesktop real;
+        Game game(real.services);
+        game.start();
+        const Forms w = formsOf(game);
+        QVERIFY(QTest::qWaitForWindowActive(w.Form1, 10000));
+        Moves::startLevel1(w, 1);
+        for (int n : {1, 2}) {
+            real.kit.dialogs.answerInput(passwordAfter(n));
+            levelOf(w, n).password->click();
+            real.kit.timers.advance(200);
+            FilmFenster *clip = n == 1 ? static_cast<FilmFenster *>(w.Form3) : w.Form5;
+            QVERIFY(clip->isVisible());
+            clip->SpeedButton1->click();
+        }
+        QVERIFY(QTest::qWaitForWindowActive(w.Form6, 10000));
+        // The rival runs to the end.
+        for (int i = 0; i < 200 && !w.Form8->isVisible(); ++i)
+            real.kit.timers.advance(1000);
+        QVERIFY(w.Form8->isVisible());
+        QVERIFY(real.kit.dialogs.texts().contains(QStringLiteral("Verloren")));
+        QVERIFY(QTest::qWaitForWindowActive(w.Form8, 10000));
+
+        QVERIFY(keys(key));
+        QTRY_VERIFY_WITH_TIMEOUT(!w.Form8->isVisible(), 10000);
+        QVERIFY(w.Form6->isVisible());
+        QVERIFY(!real.kit.ended());
+        QVERIFY(QTest::qWaitForWindowActive(w.Form6, 10000));
+        QVERIFY(keys(key));
+        QTRY_VERIFY_WITH_TIMEOUT(real.kit.process.ended, 10000);
     }
 };
 

@@ -280,6 +280,31 @@ private slots:
         QVERIFY(f.process.ended);
     }
 
+    // Once the race is lost, nothing is left on the level but to leave it:
+    // Escape closes it as its close box does, and the game ends. While the
+    // race runs, or once it is won, Escape does nothing here.
+    void escapeLeavesOnlyALostRace_data() { closing_data(); }
+    void escapeLeavesOnlyALostRace()
+    {
+        QFETCH(QString, when);
+        Fixture f;
+        TForm6 *level = start(f, 30);
+        if (when == "won") {
+            Fixture::answerRight(level, 37);
+            f.advance(2);
+        } else if (when == "lost") {
+            f.advance(148000);
+            QVERIFY(f.visible().contains("Form8"));
+        }
+        const QStringList before = f.visible();
+        try {
+            Fixture::press(level, Qt::Key_Escape);
+        } catch (const tk::Halt &) {}
+        QCOMPARE(f.process.ended, when == "lost");
+        if (when != "lost")
+            QCOMPARE(f.visible(), before);
+    }
+
     void windowIsSizeable()
     {
         Fixture f;

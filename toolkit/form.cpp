@@ -113,8 +113,17 @@ void Form::Close()
 
 void Form::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && escapeButton_) {
-        escapeButton_->click();
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && (escapeButton_ || escapeCloses_)) {
+        if (escapeButton_)
+            escapeButton_->click();
+        else
+            Close();
+        return;
+    }
+    // What a window manager does on Alt+F4, where none does it.
+    if (event->key() == Qt::Key_F4 && event->modifiers() == Qt::AltModifier
+        && !services_.desktop.closesWindowsOnAltF4()) {
+        Close();
         return;
     }
     // What a child types is meant for the answer box. Tab may have taken the

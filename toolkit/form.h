@@ -23,6 +23,8 @@ class FocusRing;
 // - Close (also the close box and Alt+F4): FormClose, then hide; the main
 //   window terminates the application instead. A failure in FormClose leaves
 //   the window as it was. Closing a hidden window runs FormClose again.
+//   Where nothing around the game closes windows on Alt+F4 (X without a
+//   window manager), the window closes itself on that key.
 // QWidget's show, hide and close skip FormShow and FormClose, so a screen
 // cannot call them: they are private here. Code that must reach them (Qt
 // itself, a test's bare window) goes through a QWidget pointer.
@@ -39,8 +41,10 @@ public:
     // Closing the main window ends the game; closing another one hides it.
     void setMainWindow(bool on) { mainWindow_ = on; }
 
-    // Escape presses this button; without one Escape does nothing.
+    // Escape presses this button; without one Escape does nothing, unless
+    // Escape is to close the window.
     void setEscapeButton(QAbstractButton *button) { escapeButton_ = button; }
+    void setEscapeCloses(bool on) { escapeCloses_ = on; }
     // Where the keyboard goes back to when a box closes (see BoxScope).
     void setFocusHome(QWidget *home) { focusHome_ = home; }
     QWidget *focusHome() const { return focusHome_; }
@@ -69,6 +73,7 @@ private:
     Services &services_;
     FocusRing *focusRing_;
     QAbstractButton *escapeButton_ = nullptr;
+    bool escapeCloses_ = false;
     QWidget *focusHome_ = nullptr;
     bool mainWindow_ = false;
     bool showing_ = false;

@@ -344,6 +344,10 @@ QString QtDialogs::input(const QString &caption, const QString &prompt, const QS
     return runModal(dialog) == QDialog::Accepted ? dialog.textValue() : defaultText;
 }
 
+QtDesktop::QtDesktop() : keyboard_(X11Keyboard::make()) {}
+
+QtDesktop::~QtDesktop() = default;
+
 bool QtDesktop::programActive() const
 {
     return gameActive();
@@ -368,6 +372,18 @@ void QtDesktop::activate(QWidget *window)
 void QtDesktop::alert(QWidget *window)
 {
     QApplication::alert(window);
+}
+
+void QtDesktop::firstWindowShown(QWidget *window)
+{
+    // Elsewhere the window manager or the desktop gives it the keyboard.
+    if (keyboard_)
+        keyboard_->firstWindowShown(window);
+}
+
+bool QtDesktop::closesWindowsOnAltF4() const
+{
+    return !(keyboard_ && keyboard_->withoutWindowManager());
 }
 
 int QtDesktop::outerHeight(const QWidget *window) const

@@ -3,9 +3,12 @@
 // The desktop services on Qt: timers, modal boxes, the clock and the process.
 
 #include "toolkit/services.h"
+#include "toolkit/x11_keyboard.h"
 
 #include <QIcon>
 #include <QStyle>
+
+#include <memory>
 
 class QWidget;
 
@@ -39,12 +42,23 @@ private:
 
 class QtDesktop : public Desktop {
 public:
+    QtDesktop();
+    ~QtDesktop() override;
+    QtDesktop(const QtDesktop &) = delete;
+    QtDesktop &operator=(const QtDesktop &) = delete;
+
     bool programActive() const override;
     void restore(QWidget *window) override;
     void raise(QWidget *window) override;
     void activate(QWidget *window) override;
     void alert(QWidget *window) override;
+    void firstWindowShown(QWidget *window) override;
+    bool closesWindowsOnAltF4() const override;
     int outerHeight(const QWidget *window) const override;
+
+private:
+    // On X11: what a window manager does for the keyboard, where none runs.
+    std::unique_ptr<X11Keyboard> keyboard_;
 };
 
 class SystemClock : public Clock {

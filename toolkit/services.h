@@ -155,6 +155,13 @@ public:
     // Asks the user to look at a shown window (its task bar entry is marked)
     // without moving it or taking the focus.
     virtual void alert(QWidget *window) = 0;
+    // The game's first window is on the screen. Where nobody gives a newly
+    // shown window the keyboard (X without a window manager), it takes it.
+    virtual void firstWindowShown(QWidget *window) = 0;
+    // Whether something around the game closes a window on Alt+F4, as
+    // window managers and other desktops do; where nothing does, the game's
+    // windows close themselves on that key.
+    virtual bool closesWindowsOnAltF4() const = 0;
     // The window's outer height: its client area with the title bar and the
     // frame the window system has put around it. Before the window is first
     // framed, and on platforms that report no frame, the standard caption and

@@ -164,11 +164,14 @@ public:
     void raise(QWidget *window) override { log << QStringLiteral("raise ") + window->objectName(); }
     void activate(QWidget *window) override { log << QStringLiteral("activate ") + window->objectName(); }
     void alert(QWidget *window) override { log << QStringLiteral("alert ") + window->objectName(); }
+    void firstWindowShown(QWidget *window) override { log << QStringLiteral("first ") + window->objectName(); }
+    bool closesWindowsOnAltF4() const override { return windowManager; }
     int outerHeight(const QWidget *window) const override
     {
         return outer ? *outer : tk::standardOuterHeight(window->height());
     }
-    bool active = true; // false: another program has the focus
+    bool active = true;        // false: another program has the focus
+    bool windowManager = true; // false: nothing closes windows on Alt+F4
     // Every window's outer height; unset, that of a window not yet framed.
     std::optional<int> outer;
     QStringList log;

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Renders every screen of the game into PNG files: the game's own windows and
 // boxes, played through from the settings to the won screen on the offscreen
-// platform. Time on the levels is virtual, so the water and the rival move on
+// platform. A box is shown as a desktop shows it, framed, over its framed
+// level. Time on the levels is virtual, so the water and the rival move on
 // at once; the clips play for real, so the cut-scenes show a frame of them.
 // The random draw runs on a clock that starts at a fixed time of day and
 // follows the virtual time, so every run shows the same tasks, and a player
@@ -27,16 +28,20 @@
 #include "toolkit/qt_platform.h"
 #include "toolkit/qt_services.h"
 #include "toolkit/controls.h"
+#include "toolkit/palette.h"
 #include "toolkit/pictures.h"
+#include "toolkit/window_frame.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTimer>
 
 #include <cstdio>
@@ -74,21 +79,83 @@ private:
     QDir folder_;
 };
 
-// A box centred over the window it belongs to, as the player sees it, with
-// a thin frame where the desktop would draw the box's border.
+// The frame a desktop draws around a window: a border and a title bar with
+// the game's icon, the caption and the buttons (a box has only the close
+// button), of the sizes the layouts count with (window_frame.h).
+void drawFrame(QPainter &painter, const QRect &outer, const QString &caption, bool box)
+{
+    const QColor border(200, 200, 200);
+    const QColor bar(40, 78, 146); // white reads on it at about 8.6:1
+    painter.fillRect(outer, border);
+    painter.setPen(QColor(90, 90, 90));
+    painter.drawRect(outer.adjusted(0, 0, -1, -1));
+    const QRect title(outer.left() + tk::kFrame, outer.top() + tk::kFrame, outer.width() - 2 * tk::kFrame,
+                      tk::kCaption - 1);
+    painter.fillRect(title, bar);
+
+    // The buttons from the right: close, then maximise and minimise.
+    const int side = title.height() - 6;
+    QRect button(title.right() - 2 - side, title.top() + 3, side, side);
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (int i = 0; i < (box ? 1 : 3); ++i) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(bar.lighter(135));
+        painter.drawRoundedRect(button, 2, 2);
+        painter.setPen(QPen(Qt::white, 1.6));
+        painter.setBrush(Qt::NoBrush);
+        const QRect glyph = button.adjusted(5, 5, -5, -5);
+        if (i == 0) {
+            painter.drawLine(glyph.topLeft(), glyph.bottomRight());
+            painter.drawLine(glyph.topRight(), glyph.bottomLeft());
+        } else if (i == 1) {
+            painter.drawRect(glyph);
+        } else {
+            painter.drawLine(glyph.bottomLeft(), glyph.bottomRight());
+        }
+        button.translate(-side - 3, 0);
+    }
+    painter.setRenderHint(QPainter::Antialiasing, false);
+
+    const QRect icon(title.left() + 4, title.center().y() - 7, 16, 16);
+    painter.drawPixmap(icon, tk::gameIcon().pixmap(icon.size()));
+    const QRect text(icon.right() + 6, title.top(), button.right() - icon.right() - 8, title.height());
+    painter.setFont(tk::sansFont(12, true));
+    painter.setPen(Qt::white);
+    painter.drawText(text, Qt::AlignCenter, painter.fontMetrics().elidedText(caption, Qt::ElideRight, text.width()));
+}
+
+// A window with its frame, its outer top left corner at place.
+void drawWindow(QPainter &painter, QWidget *window, QPoint place, bool box)
+{
+    const QPixmap client = window->grab();
+    const QSize size = client.deviceIndependentSize().toSize();
+    const QRect outer(place, size + QSize(2 * tk::kFrame, 2 * tk::kFrame + tk::kCaption));
+    drawFrame(painter, outer, window->windowTitle(), box);
+    painter.drawPixmap(place + QPoint(tk::kFrame, tk::kFrame + tk::kCaption), client);
+}
+
+// A box over the window it belongs to, as the player sees them on a desktop:
+// both in their frames, the window where the game puts it (its designed
+// place is its frame's corner), the box centred on the screen, where Qt puts
+// a box of its own. The screen is the offscreen platform's (800 x 600), on
+// which the box comes over the level as on the small screens the levels
+// were laid out for; the picture is what the two windows cover of it.
 QPixmap boxOver(QWidget *window, QWidget *box)
 {
-    const QPixmap back = window->grab();
-    const QPixmap front = box->grab();
-    QPixmap picture(back.size().expandedTo(front.size() + QSize(2, 2)));
-    picture.fill(Qt::darkGray);
+    const QSize frame(2 * tk::kFrame, 2 * tk::kFrame + tk::kCaption);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QRect windowOuter(window->pos(), window->size() + frame);
+    QRect boxOuter(QPoint(), box->size() + frame);
+    boxOuter.moveCenter(screen.center());
+    const QRect shown = windowOuter.united(boxOuter) & screen;
+
+    QPixmap picture(shown.size() * window->devicePixelRatio());
+    picture.setDevicePixelRatio(window->devicePixelRatio());
+    picture.fill(QColor(58, 58, 58)); // the desktop beside the windows
     QPainter painter(&picture);
-    painter.drawPixmap((picture.width() - back.width()) / 2, (picture.height() - back.height()) / 2, back);
-    const QRect place(QPoint((picture.width() - front.width()) / 2, (picture.height() - front.height()) / 2),
-                      front.size());
-    painter.setPen(QColor(60, 60, 60));
-    painter.drawRect(place.adjusted(-1, -1, 0, 0));
-    painter.drawPixmap(place.topLeft(), front);
+    painter.translate(-shown.topLeft());
+    drawWindow(painter, window, windowOuter.topLeft(), false);
+    drawWindow(painter, box, boxOuter.topLeft(), true);
     return picture;
 }
 
