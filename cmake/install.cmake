@@ -5,6 +5,8 @@
 #   <libexecdir>/velk/velk                 the game itself
 #   <libexecdir>/velk/velkclip.so          the clip player on FFmpeg's libraries, loaded
 #                                          from beside the game when the first clip opens
+#   <libexecdir>/velk/velkprint.so         the print dialog on Qt Print Support, loaded
+#                                          from beside the game at the first print
 #   <datadir>/velk/                        clips 1, 3, 4, 5 (.avi) and the ghost sound 2.wav
 #   <datadir>/applications/de.velk.Velk.desktop
 #   <datadir>/metainfo/de.velk.Velk.metainfo.xml
@@ -30,7 +32,7 @@ set(VELK_MEDIA_FILES
 if(WIN32)
   set_target_properties(velk PROPERTIES WIN32_EXECUTABLE ON)
   install(TARGETS velk RUNTIME DESTINATION .)
-  install(TARGETS velkclip LIBRARY DESTINATION .)
+  install(TARGETS velkclip velkprint LIBRARY DESTINATION .)
   install(FILES ${VELK_MEDIA_FILES} DESTINATION .)
   set(CPACK_PACKAGE_NAME velk)
   set(CPACK_GENERATOR ZIP)
@@ -72,9 +74,9 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 install(TARGETS velk RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/velk)
-install(TARGETS velkclip LIBRARY DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/velk)
+install(TARGETS velkclip velkprint LIBRARY DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/velk)
 # A stripped install (cpack) also drops the compilers' notes from the game and
-# its clip module, as Debian's packaging tools do.
+# its modules, as Debian's packaging tools do.
 if(CMAKE_OBJCOPY)
   install(CODE "
     if(CMAKE_INSTALL_DO_STRIP)
@@ -82,7 +84,7 @@ if(CMAKE_OBJCOPY)
       if(IS_ABSOLUTE \"${CMAKE_INSTALL_LIBEXECDIR}\")
         set(_velk_dir \"${CMAKE_INSTALL_LIBEXECDIR}/velk\")
       endif()
-      foreach(_velk_file velk velkclip.so)
+      foreach(_velk_file velk velkclip.so velkprint.so)
         execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment --remove-section=.note
                                 \"\$ENV{DESTDIR}\${_velk_dir}/\${_velk_file}\" COMMAND_ERROR_IS_FATAL ANY)
       endforeach()
@@ -169,8 +171,9 @@ install(CODE "${_velk_gzip_code}")
 install(FILES ${PROJECT_BINARY_DIR}/packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # Debian package. Shared-library dependencies come from dpkg-shlibdeps, for the
-# game and for its clip module (FFmpeg's libraries, Qt's audio output); what
-# the game loads at run time without linking to it is listed by hand.
+# game and for its modules (FFmpeg's libraries and Qt's audio output for
+# clips, Qt Print Support for printing); what the game loads at run time
+# without linking to it is listed by hand.
 
 # The two font families the windows ask for, and Qt's German texts.
 set(VELK_DEB_FONT_DEPENDS "fonts-liberation2, fonts-dejavu-core, qt6-translations-l10n")

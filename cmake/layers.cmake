@@ -39,3 +39,22 @@ function(velk_layer_root_dir variable folder)
   endif()
   set(${variable} ${root} PARENT_SCOPE)
 endfunction()
+
+# velk_module_edge(<variable> <module> <header>): makes the include root of a
+# module the game loads at run time and stores its path in the variable. Of
+# the game's headers the root holds one: the module's edge, by its path from
+# the source root (a link to it, or a forwarding header where the file system
+# cannot make links).
+function(velk_module_edge variable module header)
+  set(edge ${PROJECT_BINARY_DIR}/layers/${module}-edge)
+  cmake_path(GET CMAKE_CURRENT_FUNCTION_LIST_DIR PARENT_PATH game)
+  cmake_path(GET header PARENT_PATH folder)
+  if(NOT EXISTS ${edge}/${header})
+    file(MAKE_DIRECTORY ${edge}/${folder})
+    file(CREATE_LINK ${game}/${header} ${edge}/${header} RESULT linked SYMBOLIC)
+    if(NOT linked EQUAL 0)
+      file(CONFIGURE OUTPUT ${edge}/${header} CONTENT "#include \"${game}/${header}\"\n")
+    endif()
+  endif()
+  set(${variable} ${edge} PARENT_SCOPE)
+endfunction()

@@ -4,8 +4,8 @@
 # as a distribution would, without installing it: lintian (Debian's package
 # checker), the metainfo with appstreamcli and the desktop entry with
 # desktop-file-validate, the control fields (above all what it depends on:
-# FFmpeg's libraries for the clip module, no GStreamer), the files and their
-# modes, the hardening of the program, the launcher, the manual page and the
+# FFmpeg's libraries for the clip module, Qt Print Support for the print
+# module, no GStreamer), the files and their modes, the hardening of the program, the launcher, the manual page and the
 # changelog, the web address and maintainer configured into them; then the
 # game from the unpacked package answers --version without a display.
 #
@@ -43,8 +43,9 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Maintainer)" = "$maintainer" ] || fail "maintainer is '$(field Maintainer)', not the configured $maintainer"
 
 # Depends, one package name a line, without version constraints: the Qt
-# libraries the game links to (print support for the certificate), what
-# plays its clips, its fonts; not the packages it never loads.
+# libraries the game and its modules link to (print support for the
+# certificate's print module), what plays its clips, its fonts; not the
+# packages it never loads.
 field Depends | tr ',' '\n' | sed 's/(.*//; s/|.*//; s/[[:space:]]//g' | grep . | sort -u >"$tmp/depends"
 for p in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6printsupport6 libqt6multimedia6 \
          libavformat59 libavcodec59 libswscale6 libswresample4 libavutil57 libpulse0 \
@@ -65,6 +66,8 @@ for f in ./usr/games/velk ./usr/libexec/velk/velk; do
 done
 grep -Eqx -- "-rw(x|-)r(x|-)-r(x|-)- root/root ./usr/libexec/velk/velkclip.so" "$tmp/contents" ||
   { cat "$tmp/contents" >&2; fail "the clip module is missing or not owned by root"; }
+grep -Eqx -- "-rw(x|-)r(x|-)-r(x|-)- root/root ./usr/libexec/velk/velkprint.so" "$tmp/contents" ||
+  { cat "$tmp/contents" >&2; fail "the print module is missing or not owned by root"; }
 for f in ./usr/share/velk/1.avi ./usr/share/velk/2.wav ./usr/share/velk/3.avi \
          ./usr/share/velk/4.avi ./usr/share/velk/5.avi \
          ./usr/share/applications/de.velk.Velk.desktop \
@@ -123,9 +126,14 @@ grep -q 'NEEDED.*libQt6Widgets' "$tmp/dynamic" || fail "the packaged game does n
 if grep -E 'RPATH|RUNPATH' "$tmp/dynamic" >&2; then fail "the packaged game carries a library search path"; fi
 # The game itself maps no FFmpeg library at start; its clip module does.
 if grep -E 'NEEDED.*lib(avcodec|avformat|swscale)' "$tmp/dynamic" >&2; then fail "the game links FFmpeg's libraries itself"; fi
+# Nor Qt Print Support: its print module links it, loaded at the first print.
+if grep 'NEEDED.*libQt6PrintSupport' "$tmp/dynamic" >&2; then fail "the game links Qt Print Support itself"; fi
 readelf -d "$tmp/root/usr/libexec/velk/velkclip.so" >"$tmp/module" || fail "readelf on the clip module"
 grep -q 'NEEDED.*libavformat' "$tmp/module" || fail "the clip module does not link libavformat"
 if grep -E 'RPATH|RUNPATH' "$tmp/module" >&2; then fail "the clip module carries a library search path"; fi
+readelf -d "$tmp/root/usr/libexec/velk/velkprint.so" >"$tmp/print" || fail "readelf on the print module"
+grep -q 'NEEDED.*libQt6PrintSupport' "$tmp/print" || fail "the print module does not link Qt Print Support"
+if grep -E 'RPATH|RUNPATH' "$tmp/print" >&2; then fail "the print module carries a library search path"; fi
 grep -Eq 'FLAGS.*BIND_NOW|FLAGS_1.*NOW' "$tmp/dynamic" || fail "the packaged game is not linked with -z now"
 readelf -lW "$game" | grep -q GNU_RELRO || fail "the packaged game has no RELRO segment"
 readelf --dyn-syms -W "$game" | grep -q '__stack_chk_fail' || fail "the packaged game is built without the stack protector"

@@ -28,6 +28,7 @@ cat >"$tmp/expected" <<'EOF'
 games/velk
 libexec/velk/velk
 libexec/velk/velkclip.so
+libexec/velk/velkprint.so
 share/applications/de.velk.Velk.desktop
 share/doc/velk/changelog.gz
 share/doc/velk/copyright

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The program's command line, run as a player or a packager would run it:
 // without a display and without a chosen Qt platform, so that anything that
-// opened a window would fail instead of answering.
+// opened a window would fail instead of answering; and what the program,
+// started on a platform that needs no display, has mapped.
 
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTest>
@@ -62,6 +64,7 @@ private slots:
     void leavesQtsOptionsToQt_data();
     void leavesQtsOptionsToQt();
     void startsTheGameOnTheChosenPlatform();
+    void startedGameMapsNoPrintSupport();
 };
 
 void TestCommandLine::answers_data()
@@ -260,6 +263,35 @@ void TestCommandLine::startsTheGameOnTheChosenPlatform()
     const QString err = QString::fromUtf8(process.readAllStandardError());
     QVERIFY2(!ended, qPrintable(QStringLiteral("exit code %1: %2").arg(process.exitCode()).arg(err)));
     QVERIFY2(!err.contains(QStringLiteral("Aufruf:")), qPrintable(err));
+}
+
+// Printing comes at most once, at the end of a won game: the game starts
+// without Qt Print Support and its print module, which is loaded at the first
+// print. What the running game has mapped is read from its /proc entry.
+void TestCommandLine::startedGameMapsNoPrintSupport()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.exists())
+        QSKIP("no /proc here");
+    QProcess process;
+    startVelk(process, {QStringLiteral("-platform"), QStringLiteral("offscreen")});
+    QVERIFY(process.waitForStarted());
+    const bool ended = process.waitForFinished(3000);
+    QByteArray mapped;
+    if (!ended) {
+        QFile running(QStringLiteral("/proc/%1/maps").arg(process.processId()));
+        if (running.open(QIODevice::ReadOnly))
+            mapped = running.readAll();
+        process.kill();
+        process.waitForFinished();
+    }
+    QVERIFY2(!ended, qPrintable(QString::fromUtf8(process.readAllStandardError())));
+    // It has come as far as its windows: Qt's widgets and the platform's
+    // plugin are mapped.
+    QVERIFY2(mapped.contains("libQt6Widgets.so"), mapped.constData());
+    QVERIFY2(mapped.contains("libqoffscreen.so"), mapped.constData());
+    QVERIFY(!mapped.contains("libQt6PrintSupport"));
+    QVERIFY(!mapped.contains("velkprint"));
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

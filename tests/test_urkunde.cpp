@@ -3,7 +3,8 @@
 // it (by mouse, Tab, Alt+U, for screen readers) and the won screen left as it
 // was when the button is not pressed, the page read back from the PDF file it
 // is saved as, odd names, the name kept for the next win, printing through
-// the paper's seam, and saving where nothing can be written.
+// the paper's seam and through the real print module (and without it), and
+// saving where nothing can be written.
 
 #include "components/zahlbox.h"
 #include "screens/ehrenurkunde.h"
@@ -14,12 +15,15 @@
 #include "screens/texts.h"
 #include "screens/velkh.h"
 #include "tests/support/fixture.h"
+#include "tests/support/paths.h"
 #include "tests/support/pdf_text.h"
 #include "tests/support/pixels.h"
 #include "toolkit/page_view.h"
 #include "toolkit/qt_paper.h"
 
 #include <QAccessible>
+#include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -28,6 +32,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -606,6 +611,104 @@ private slots:
         QVERIFY(u->isVisible());
         QCOMPARE(u->Name->text(), QStringLiteral("Lena"));
         QVERIFY(!f.ended());
+    }
+
+    // The real paper prints through its print module: the platform's print
+    // dialog opens over the certificate under its caption, and the page
+    // printed into a file there reads back as the saved one does.
+    void printsThroughItsModuleIntoAFile()
+    {
+        QTemporaryDir ordner;
+        QVERIFY(ordner.isValid());
+        tk::QtPaper paper(ordner.filePath(QStringLiteral("Dokumente")), ordner.filePath(QStringLiteral("velk.conf")),
+                          printModulePath());
+        Fixture f;
+        f.paper.real = &paper;
+        Ehrenurkunde *u = openCertificate(f);
+        QTest::keyClicks(u->Name, QStringLiteral("Lena"));
+        const QString datei = ordner.filePath(QStringLiteral("Gedruckt.pdf"));
+        QString titel;
+        QWidget *ueber = nullptr;
+        bool gefunden = false;
+        // The dialog runs its own loop: it is looked for from there, its
+        // printer set to "into a file" (the last of its printers) and the
+        // file named, then it is accepted as its print button would.
+        QTimer suche;
+        suche.setInterval(10);
+        QObject::connect(&suche, &QTimer::timeout, [&] {
+            QWidget *dialog = QApplication::activeModalWidget();
+            if (!dialog || !dialog->inherits("QPrintDialog"))
+                return;
+            suche.stop();
+            gefunden = true;
+            titel = dialog->windowTitle();
+            ueber = dialog->parentWidget();
+            auto *drucker = dialog->findChild<QComboBox *>(QStringLiteral("printers"));
+            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("filename"));
+            if (drucker && name) {
+                drucker->setCurrentIndex(drucker->count() - 1);
+                name->setText(datei);
+            }
+            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+        });
+        suche.start();
+        u->Drucken->click();
+        suche.stop();
+
+        QVERIFY(gefunden);
+        QCOMPARE(titel, QStringLiteral("„Urkunde“ drucken"));
+        QCOMPARE(ueber, u);
+        QCOMPARE(f.dialogs.shown.back().kind, fake::Box::Message);
+        QCOMPARE(f.dialogs.shown.back().text,
+                 QStringLiteral("Die Urkunde ist gespeichert:\n") + QDir::toNativeSeparators(datei));
+        const PdfText gelesen = readPdf(contents(datei));
+        QCOMPARE(gelesen.pages, 1);
+        QCOMPARE(gelesen.title, QStringLiteral("Urkunde"));
+        QCOMPARE(gelesen.texts, pdfOf(u->daten()).texts);
+        QVERIFY(u->isVisible());
+    }
+
+    // Without a print module that loads, printing fails with a German box
+    // that says so, and nothing else is lost: the certificate stays open with
+    // its name, which is kept, and saving it as PDF works.
+    void printWithoutItsModule_data()
+    {
+        QTest::addColumn<QString>("there"); // what lies where the module should
+        QTest::newRow("no module") << "nothing";
+        QTest::newRow("not a library") << "text";
+        QTest::newRow("a library without the entry point") << "clip module";
+    }
+    void printWithoutItsModule()
+    {
+        QFETCH(QString, there);
+        QTemporaryDir ordner;
+        QVERIFY(ordner.isValid());
+        // Named without its suffix, as the program names the one beside it.
+        QString module = ordner.filePath(QStringLiteral("velkprint"));
+        if (there == "text")
+            QVERIFY(write(module + QStringLiteral(".so"), "kein Modul\n"));
+        else if (there == "clip module")
+            module = clipModulePath();
+        const QString dokumente = ordner.filePath(QStringLiteral("Dokumente"));
+        tk::QtPaper paper(dokumente, ordner.filePath(QStringLiteral("velk.conf")), module);
+        Fixture f;
+        f.paper.real = &paper;
+        Ehrenurkunde *u = openCertificate(f);
+        QTest::keyClicks(u->Name, QStringLiteral("Lena"));
+        u->Drucken->click();
+
+        QCOMPARE(f.dialogs.shown.back().kind, fake::Box::Error);
+        QCOMPARE(f.dialogs.shown.back().text,
+                 QStringLiteral("Die Urkunde wurde nicht gedruckt.\nDas Druckmodul „%1“ fehlt oder lässt sich nicht "
+                                "laden. „Als PDF speichern“ geht trotzdem.")
+                     .arg(QDir::toNativeSeparators(module)));
+        QVERIFY(u->isVisible());
+        QCOMPARE(u->Name->text(), QStringLiteral("Lena"));
+        QCOMPARE(paper.kept(Ehrenurkunde::kNameSchluessel), QStringLiteral("Lena"));
+        QVERIFY(!f.ended());
+        u->Speichern->click();
+        QCOMPARE(f.dialogs.shown.back().kind, fake::Box::Message);
+        QCOMPARE(readPdf(contents(dokumente + QStringLiteral("/Urkunde.pdf"))).texts.value(2), QStringLiteral("Lena"));
     }
 
     // Saving where nothing can be written fails with a German box that says

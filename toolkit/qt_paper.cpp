@@ -1,18 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "toolkit/qt_paper.h"
 #include "toolkit/form.h"
+#include "toolkit/print_module.h"
 #include "toolkit/qt_platform.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLibrary>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QSaveFile>
 #include <QSettings>
 #include <QStandardPaths>
@@ -63,10 +64,19 @@ QString takeFreeName(const QDir &folder, const QString &name, QString &why)
     return {};
 }
 
+// Loads the print module and resolves its entry point; null when the module
+// or Qt Print Support is missing. The library stays loaded until the process
+// ends: Qt Print Support keeps its printer plugin and its state once loaded.
+print::PrintFunction loadPrint(const QString &path)
+{
+    QLibrary library(path);
+    return reinterpret_cast<print::PrintFunction>(library.resolve(print::printSymbol));
+}
+
 } // namespace
 
-QtPaper::QtPaper(QString documents, QString settings)
-    : documents_(std::move(documents)), settingsFile_(std::move(settings))
+QtPaper::QtPaper(QString documents, QString settings, QString printModule)
+    : documents_(std::move(documents)), settingsFile_(std::move(settings)), printModule_(std::move(printModule))
 {}
 
 QtPaper::~QtPaper() = default;
@@ -160,34 +170,48 @@ PaperResult QtPaper::savePdf(const QString &name, const PageDrawing &draw)
     return {PaperResult::Done, path, true, QString()};
 }
 
+QString QtPaper::printModule() const
+{
+    return printModule_.isEmpty() ? defaultPrintModule() : printModule_;
+}
+
 PaperResult QtPaper::print(const QString &title, const PageDrawing &draw, QWidget *over)
 {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(title);
-    printer.setCreator(kAppTitle);
-    printer.setPageOrientation(QPageLayout::Landscape);
-    printer.setFromTo(1, 1);
+    // Resolved at each print (once loaded, the library is found at once).
+    // While it cannot be loaded only printing fails: saving as PDF and the
+    // kept texts work without it.
+    const QString module = printModule();
+    const print::PrintFunction printPage = loadPrint(module);
+    if (!printPage)
+        return failed(QStringLiteral("Das Druckmodul „%1“ fehlt oder lässt sich nicht laden. "
+                                     "„Als PDF speichern“ geht trotzdem.")
+                          .arg(shown(module)));
+    print::Result printed;
     {
         const BoxScope scope;
-        QPrintDialog dialog(&printer, over);
-        dialog.setWindowTitle(QStringLiteral("„%1“ drucken").arg(title));
-        dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
-        if (dialog.exec() != QDialog::Accepted)
-            return {PaperResult::Cancelled, QString(), false, QString()};
+        printPage({title, QStringLiteral("„%1“ drucken").arg(title), kAppTitle, draw, over}, printed);
     }
-    const bool toFile = !printer.outputFileName().isEmpty();
-    const QString place = toFile ? printer.outputFileName() : printer.printerName();
-    if (place.isEmpty())
+    const QString place = printed.file ? shown(printed.place) : printed.place;
+    switch (printed.outcome) {
+    case print::Outcome::Printed:
+        return {PaperResult::Done, place, printed.file, QString()};
+    case print::Outcome::Cancelled:
+        return {PaperResult::Cancelled, QString(), false, QString()};
+    case print::Outcome::NoPrinter:
         return failed(QStringLiteral("Es ist kein Drucker eingerichtet."));
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return failed(toFile ? QStringLiteral("Die Datei „%1“ konnte nicht geschrieben werden.").arg(shown(place))
-                             : QStringLiteral("Der Drucker „%1“ ist nicht bereit.").arg(place));
-    draw(painter, QRectF(QPointF(0, 0), printer.pageLayout().paintRectPixels(printer.resolution()).size()));
-    if (!painter.end() || printer.printerState() == QPrinter::Error)
-        return failed(toFile ? QStringLiteral("Die Datei „%1“ konnte nicht geschrieben werden.").arg(shown(place))
-                             : QStringLiteral("Der Drucker „%1“ hat einen Fehler gemeldet.").arg(place));
-    return {PaperResult::Done, toFile ? shown(place) : place, toFile, QString()};
+    case print::Outcome::NotStarted:
+        return failed(printed.file ? QStringLiteral("Die Datei „%1“ konnte nicht geschrieben werden.").arg(place)
+                                   : QStringLiteral("Der Drucker „%1“ ist nicht bereit.").arg(place));
+    case print::Outcome::NotEnded:
+        break;
+    }
+    return failed(printed.file ? QStringLiteral("Die Datei „%1“ konnte nicht geschrieben werden.").arg(place)
+                               : QStringLiteral("Der Drucker „%1“ hat einen Fehler gemeldet.").arg(place));
+}
+
+QString defaultPrintModule()
+{
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("velkprint"));
 }
 
 } // namespace tk

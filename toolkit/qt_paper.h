@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Paper on Qt: the platform's print dialog, PDF files in the documents
-// folder, and the settings file in the platform's settings folder.
+// folder, and the settings file in the platform's settings folder. The print
+// dialog and the printer live in the print module (velkprint, on Qt Print
+// Support), which is loaded at the first print; PDF files need only Qt GUI.
 
 #include "toolkit/services.h"
 
@@ -17,9 +19,10 @@ class QtPaper : public Paper {
 public:
     // documents: where PDF files go; empty for the player's documents folder.
     // settings: the file the kept texts live in; empty for velk.conf in the
-    // game's folder of the platform's settings folder. Neither is touched
-    // before it is needed.
-    explicit QtPaper(QString documents = QString(), QString settings = QString());
+    // game's folder of the platform's settings folder. printModule: the print
+    // module's file, with or without its suffix; empty for the one beside the
+    // program. None is touched before it is needed.
+    explicit QtPaper(QString documents = QString(), QString settings = QString(), QString printModule = QString());
     ~QtPaper() override;
     QtPaper(const QtPaper &) = delete;
     QtPaper &operator=(const QtPaper &) = delete;
@@ -32,6 +35,8 @@ public:
 
     // The folder PDF files go to.
     QString documentsFolder() const;
+    // The print module's file.
+    QString printModule() const;
     // The page as a one-page landscape A4 PDF document under the title name.
     static QByteArray pdf(const QString &name, const PageDrawing &draw);
 
@@ -40,7 +45,12 @@ private:
 
     QString documents_;
     QString settingsFile_;
+    QString printModule_;
     mutable std::unique_ptr<QSettings> settings_;
 };
+
+// Where the print module lies: beside the program, in the build tree as where
+// it is installed.
+QString defaultPrintModule();
 
 } // namespace tk

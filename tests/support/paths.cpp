@@ -16,6 +16,11 @@ QString clipModulePath()
     return QStringLiteral(VELK_CLIP_MODULE);
 }
 
+QString printModulePath()
+{
+    return QStringLiteral(VELK_PRINT_MODULE);
+}
+
 QString programPath()
 {
     return QStringLiteral(VELK_PROGRAM);

@@ -12,6 +12,8 @@ QString mediaDir();
 QString mediaFile(const QString &name);
 // The clip module the build made.
 QString clipModulePath();
+// The print module the build made.
+QString printModulePath();
 // The game's program the build made.
 QString programPath();
 // A file of the game's sources, by its path from their root.
