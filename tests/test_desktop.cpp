@@ -248,8 +248,8 @@ struct RealBoxes {
 struct RealDesktop {
     fake::Kit kit;
     tk::QtDesktop desktop;
-    tk::Services services{kit.timers, kit.dialogs, kit.media,      kit.sound,
-                          kit.random, kit.process, kit.dispatcher, desktop};
+    tk::Services services{kit.timers,  kit.dialogs,    kit.media, kit.sound, kit.random,
+                          kit.process, kit.dispatcher, desktop,   kit.paper};
 };
 
 bool withoutAWindowManager()
