@@ -334,43 +334,45 @@ std::optional<SequenceHeader> headerOfUnit(AVCodecID codec, const uint8_t *unit,
     return std::nullopt;
 }
 
-// The units of the MP4 style's configuration records, each after its 16-bit
-// length.
+// The first header among count units from at, each after its 16-bit length;
+// at is left after the last unit read.
+std::optional<SequenceHeader> headerOfUnits(AVCodecID codec, const uint8_t *bytes, qsizetype size, qsizetype &at,
+                                            int count)
+{
+    for (int i = 0; i < count && at + 2 <= size; ++i) {
+        const qsizetype length = bytes[at] << 8 | bytes[at + 1];
+        at += 2;
+        if (at + length > size) {
+            at = size;
+            return std::nullopt;
+        }
+        if (auto header = headerOfUnit(codec, bytes + at, length))
+            return header;
+        at += length;
+    }
+    return std::nullopt;
+}
+
+// The units of the MP4 style's configuration records: H.264's parameter
+// sets after a count, HEVC's in arrays that each give their own count.
 std::optional<SequenceHeader> headerOfRecord(AVCodecID codec, const uint8_t *bytes, qsizetype size)
 {
-    qsizetype at = 0;
     if (codec == AV_CODEC_ID_H264) {
-        at = 5;
+        qsizetype at = 5;
         if (at >= size)
             return std::nullopt;
         const int sets = bytes[at++] & 0x1f;
-        for (int i = 0; i < sets && at + 2 <= size; ++i) {
-            const qsizetype length = bytes[at] << 8 | bytes[at + 1];
-            at += 2;
-            if (at + length > size)
-                return std::nullopt;
-            if (auto header = headerOfUnit(codec, bytes + at, length))
-                return header;
-            at += length;
-        }
-        return std::nullopt;
+        return headerOfUnits(codec, bytes, size, at, sets);
     }
-    at = 22;
+    qsizetype at = 22;
     if (at >= size)
         return std::nullopt;
     const int arrays = bytes[at++];
     for (int a = 0; a < arrays && at + 3 <= size; ++a) {
         const int units = bytes[at + 1] << 8 | bytes[at + 2];
         at += 3;
-        for (int i = 0; i < units && at + 2 <= size; ++i) {
-            const qsizetype length = bytes[at] << 8 | bytes[at + 1];
-            at += 2;
-            if (at + length > size)
-                return std::nullopt;
-            if (auto header = headerOfUnit(codec, bytes + at, length))
-                return header;
-            at += length;
-        }
+        if (auto header = headerOfUnits(codec, bytes, size, at, units))
+            return header;
     }
     return std::nullopt;
 }
