@@ -227,22 +227,6 @@ QMessageBox *findBox()
     return nullptr;
 }
 
-// Dispatcher, timers and the rest as the fixture has them, with the real
-// boxes, whose style draws icons on the window system's platform.
-struct RealBoxes {
-    fake::Timers timers;
-    tk::QtDialogs dialogs;
-    fake::Media media;
-    fake::Sound sound;
-    fake::Clock clock;
-    fake::Random random{clock};
-    fake::Process process;
-    tk::Dispatcher dispatcher{dialogs};
-    fake::Desktop desktop;
-    fake::Paper paper;
-    tk::Services services{timers, dialogs, media, sound, random, process, dispatcher, desktop, paper};
-};
-
 // The game's doubles but for the desktop, which is the real one on the X
 // server, with what it does for the keyboard where no window manager runs.
 struct RealDesktop {
@@ -326,7 +310,7 @@ private slots:
         // and all.
         if (sanitized)
             QSKIP("the sanitizers' allocator keeps its own books");
-        RealBoxes kit;
+        fake::KitWithRealBoxes kit;
         Game game(kit.services);
         game.start();
         TForm2 *level = Moves::startLevel1(formsOf(game), 1);

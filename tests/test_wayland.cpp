@@ -22,21 +22,6 @@ public:
     using tk::Form::Form;
 };
 
-// The doubles of the fixture, with the real boxes.
-struct RealBoxes {
-    fake::Timers timers;
-    tk::QtDialogs dialogs;
-    fake::Media media;
-    fake::Sound sound;
-    fake::Clock clock;
-    fake::Random random{clock};
-    fake::Process process;
-    tk::Dispatcher dispatcher{dialogs};
-    fake::Desktop desktop;
-    fake::Paper paper;
-    tk::Services services{timers, dialogs, media, sound, random, process, dispatcher, desktop, paper};
-};
-
 // What a user does with the pointer or the keyboard, on the compositor's
 // window.
 bool user(const QStringList &arguments)
@@ -66,7 +51,7 @@ private slots:
     void aClickOnTheLevelLeavesTheKeyboardWithTheBox()
     {
         QFETCH(int, kind);
-        RealBoxes s;
+        fake::KitWithRealBoxes s;
         GameWindow level(s.services);
         // Maximised, the level fills the screen beneath the shell's panel,
         // so the user knows where to click.

@@ -4,6 +4,7 @@
 // recorded media and sound, a controlled random draw and an observable end.
 
 #include "toolkit/dispatcher.h"
+#include "toolkit/qt_platform.h"
 #include "toolkit/random.h"
 #include "toolkit/services.h"
 #include "toolkit/window_frame.h"
@@ -245,5 +246,15 @@ struct KitOf {
 
 // The kit of doubles only.
 using Kit = KitOf<Media, Sound>;
+
+// The kit's doubles with the real boxes, which a test on a window system
+// answers as a player would.
+struct KitWithRealBoxes {
+    Kit kit;
+    tk::QtDialogs dialogs;
+    tk::Dispatcher dispatcher{dialogs};
+    tk::Services services{kit.timers,  dialogs,    kit.media,   kit.sound, kit.random,
+                          kit.process, dispatcher, kit.desktop, kit.paper};
+};
 
 } // namespace fake
